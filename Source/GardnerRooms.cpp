@@ -1,0 +1,1 @@
+#include "GardnerRooms.h"

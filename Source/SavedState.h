@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// Reads the saved-state envelope that AudioProcessor::copyXmlToBinary writes:
+// magic number, length, one line of UTF-8 XML, a zero byte. The data comes
+// from outside (project files, presets), so reading it can neither hang,
+// crash nor reach outside the given bytes.
+namespace SavedState
+{
+    constexpr juce::uint32 magicNumber = 0x21324356;
+
+    // A saved state is two levels deep; deeper documents are refused before
+    // the recursive parser sees them.
+    constexpr int maximumElementDepth = 64;
+
+    // The document's root element, or nullptr when the block is unusable: too
+    // short, wrong magic, a length of 0 or less, text that is not valid UTF-8 or
+    // not well-formed XML, a document type declaration, or nesting deeper than
+    // maximumElementDepth. A length beyond the block reads only what is there.
+    std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
+
+    // The greatest element nesting of the text, counted without parsing it, or
+    // -1 when the text holds a markup declaration ("<!" other than a comment or
+    // a CDATA section), whose entities the parser would expand.
+    int elementDepth (const char* text, size_t length);
+}
