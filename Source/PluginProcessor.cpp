@@ -5,20 +5,40 @@
 
 namespace
 {
-    juce::AudioParameterFloatAttributes widthPanAttributes()
+    // Text typed in a host reads as its leading number. The framework's reader
+    // also accepts "nan" and "inf", which must never reach a parameter, and
+    // clamping here keeps the range's own normalisation free of out-of-range input.
+    float numberFromText (const juce::String& text, const ParameterInfo& info)
     {
-        return juce::AudioParameterFloatAttributes()
+        const auto number = text.getFloatValue();
+        return std::isnan (number) ? juce::jlimit (info.minimum, info.maximum, 0.0f)
+                                   : juce::jlimit (info.minimum, info.maximum, number);
+    }
+
+    juce::AudioParameterFloatAttributes attributesFor (const ParameterInfo& info)
+    {
+        auto attributes = juce::AudioParameterFloatAttributes()
+                              .withValueFromStringFunction ([&info] (const juce::String& text)
+                              {
+                                  return numberFromText (text, info);
+                              });
+
+        if (&info.id != &widthPanID)
+            return attributes;
+
+        return attributes
             .withStringFromValueFunction ([] (float value, int)
             {
-                // Anything that shows as 0.00 reads as a plain "0".
-                if ((int) (value * 100.0f) == 0)
+                // A value that shows as 0.00 reads as a plain "0". The comparison is with
+                // half a step: snapping stores 0.01 as 0.0099945 in single precision.
+                if (std::abs (value) < 0.005f)
                     return juce::String ("0");
 
                 return juce::String (value, 2);
             })
-            .withValueFromStringFunction ([] (const juce::String& text)
+            .withValueFromStringFunction ([&info] (const juce::String& text)
             {
-                return text == "0" ? 0.0f : text.getFloatValue();
+                return text == "0" ? 0.0f : numberFromText (text, info);
             });
     }
 
@@ -43,14 +63,22 @@ ZRGyrex3VEvarUvovudAudioProcessor::ZRGyrex3VEvarUvovudAudioProcessor()
       valueTreeState (*this, nullptr, "PARAMETERS", createParameterLayout()),
       rawParameterValues (findRawParameterValues (valueTreeState))
 {
-    for (const auto& parameter : parameterTable)
-        valueTreeState.addParameterListener (parameter.id, this);
 }
 
-ZRGyrex3VEvarUvovudAudioProcessor::~ZRGyrex3VEvarUvovudAudioProcessor()
+ZRGyrex3VEvarUvovudAudioProcessor::~ZRGyrex3VEvarUvovudAudioProcessor() = default;
+
+ParameterListenerRegistration::ParameterListenerRegistration (juce::AudioProcessorValueTreeState& treeToWatch,
+                                                              juce::AudioProcessorValueTreeState::Listener& listenerToCall)
+    : tree (treeToWatch), listener (listenerToCall)
 {
     for (const auto& parameter : parameterTable)
-        valueTreeState.removeParameterListener (parameter.id, this);
+        tree.addParameterListener (parameter.id, &listener);
+}
+
+ParameterListenerRegistration::~ParameterListenerRegistration()
+{
+    for (const auto& parameter : parameterTable)
+        tree.removeParameterListener (parameter.id, &listener);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout ZRGyrex3VEvarUvovudAudioProcessor::createParameterLayout()
@@ -59,15 +87,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZRGyrex3VEvarUvovudAudioProc
 
     for (const auto& info : parameterTable)
     {
-        const auto attributes = &info.id == &widthPanID ? widthPanAttributes()
-                                                         : juce::AudioParameterFloatAttributes();
-
         parameters.push_back (std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { info.id, 1 },
             info.name,
             juce::NormalisableRange<float> (info.minimum, info.maximum, info.interval, info.skew),
             info.defaultValue,
-            attributes));
+            attributesFor (info)));
     }
 
     return { parameters.begin(), parameters.end() };
@@ -127,6 +152,11 @@ void ZRGyrex3VEvarUvovudAudioProcessor::setStateInformation (const void* data, i
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
         return;
 
+    std::array<float, numParameters> currentValues {};
+    for (size_t i = 0; i < currentValues.size(); ++i)
+        currentValues[i] = rawParameterValues[i]->load();
+
+    SavedState::prepareParameterChildren (*xml, currentValues);
     valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
@@ -148,8 +178,13 @@ void ZRGyrex3VEvarUvovudAudioProcessor::parameterChanged (const juce::String&, f
 void ZRGyrex3VEvarUvovudAudioProcessor::updateParameters()
 {
     for (size_t i = 0; i < rawParameterValues.size(); ++i)
-        engine.mirror ((ParameterIndex) i).store (rawParameterValues[i]->load (std::memory_order_relaxed),
+    {
+        // A host that sends a NaN normalised value leaves NaN in the parameter;
+        // the engine gets the default instead.
+        const auto value = rawParameterValues[i]->load (std::memory_order_relaxed);
+        engine.mirror ((ParameterIndex) i).store (std::isfinite (value) ? value : parameterTable[i].defaultValue,
                                                   std::memory_order_relaxed);
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

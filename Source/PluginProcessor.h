@@ -5,6 +5,20 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+// Listens to every parameter of a tree for as long as it exists.
+class ParameterListenerRegistration
+{
+public:
+    ParameterListenerRegistration (juce::AudioProcessorValueTreeState&, juce::AudioProcessorValueTreeState::Listener&);
+    ~ParameterListenerRegistration();
+
+private:
+    juce::AudioProcessorValueTreeState& tree;
+    juce::AudioProcessorValueTreeState::Listener& listener;
+
+    JUCE_DECLARE_NON_COPYABLE (ParameterListenerRegistration)
+};
+
 class ZRGyrex3VEvarUvovudAudioProcessor : public juce::AudioProcessor,
                                           public juce::AudioProcessorValueTreeState::Listener
 {
@@ -51,6 +65,9 @@ private:
     // The tree's atomic raw values in table order, looked up once so that
     // updateParameters never searches by name.
     const std::array<std::atomic<float>*, numParameters> rawParameterValues;
+
+    // Declared last: registers after everything else exists and unregisters first.
+    const ParameterListenerRegistration listenerRegistration { valueTreeState, *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZRGyrex3VEvarUvovudAudioProcessor)
 };

@@ -1,5 +1,7 @@
 #include "SavedState.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace SavedState
@@ -25,6 +27,7 @@ namespace
 
 int elementDepth (const char* text, size_t length)
 {
+    constexpr int refused = -1;
     const char* const end = text + length;
     int depth = 0, deepest = 0;
 
@@ -36,30 +39,39 @@ int elementDepth (const char* text, size_t length)
             continue;
         }
 
-        if (startsWith (c, end, "<!--"))           { c = skipPast (c + 4, end, "-->"); continue; }
-        if (startsWith (c, end, "<![CDATA["))      { c = skipPast (c + 9, end, "]]>"); continue; }
-        if (startsWith (c, end, "<!"))             return -1;
-        if (startsWith (c, end, "<?"))             { c = skipPast (c + 2, end, "?>"); continue; }
-        if (startsWith (c, end, "</"))             { depth = juce::jmax (0, depth - 1); c = skipPast (c + 2, end, ">"); continue; }
+        if (startsWith (c, end, "<!--"))        { c = skipPast (c + 4, end, "-->"); continue; }
+        if (startsWith (c, end, "<![CDATA["))   { c = skipPast (c + 9, end, "]]>"); continue; }
+        if (startsWith (c, end, "<!"))          return refused;
+        if (startsWith (c, end, "<?"))          { c = skipPast (c + 2, end, "?>"); continue; }
 
-        // An opening tag: find its end, stepping over quoted attribute values.
+        // A start, end or empty-element tag: find its end, stepping over quoted attribute values.
         char quote = 0;
         auto* tagEnd = c + 1;
 
         for (; tagEnd < end; ++tagEnd)
         {
-            if (quote != 0)                          { if (*tagEnd == quote) quote = 0; }
-            else if (*tagEnd == '"' || *tagEnd == '\'') quote = *tagEnd;
-            else if (*tagEnd == '>')                 break;
+            if (quote != 0)                                 { if (*tagEnd == quote) quote = 0; }
+            else if (*tagEnd == '"' || *tagEnd == '\'')    quote = *tagEnd;
+            else if (*tagEnd == '>')                        break;
         }
 
-        if (tagEnd >= end || tagEnd[-1] != '/')
+        if (tagEnd >= end)
+            return refused;
+
+        if (c[1] == '/')
+        {
+            if (--depth < 0)
+                return refused;
+        }
+        else if (tagEnd[-1] != '/')
+        {
             deepest = juce::jmax (deepest, ++depth);
+        }
 
         c = tagEnd + 1;
     }
 
-    return deepest;
+    return depth == 0 ? deepest : refused;
 }
 
 std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
@@ -92,5 +104,43 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
+}
+
+void prepareParameterChildren (juce::XmlElement& root, const std::array<float, numParameters>& currentValues)
+{
+    static const juce::Identifier idAttribute ("id"), valueAttribute ("value");
+    std::array<bool, numParameters> listed {};
+
+    for (auto* child : root.getChildIterator())
+    {
+        const auto id = child->getStringAttribute (idAttribute);
+        const auto info = std::find_if (parameterTable.begin(), parameterTable.end(),
+                                        [&id] (const ParameterInfo& p) { return p.id == id; });
+
+        if (info == parameterTable.end())
+            continue;
+
+        listed[(size_t) std::distance (parameterTable.begin(), info)] = true;
+
+        if (! child->hasAttribute (valueAttribute.toString()))
+            continue;
+
+        const auto value = child->getStringAttribute (valueAttribute).getFloatValue();
+
+        if (std::isnan (value))
+            child->removeAttribute (valueAttribute);
+        else if (value < info->minimum || value > info->maximum)
+            child->setAttribute (valueAttribute, (double) juce::jlimit (info->minimum, info->maximum, value));
+    }
+
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+    {
+        if (listed[i])
+            continue;
+
+        auto* child = root.createNewChildElement ("PARAM");
+        child->setAttribute (idAttribute, parameterTable[i].id);
+        child->setAttribute (valueAttribute, (double) currentValues[i]);
+    }
 }
 }

@@ -19,3 +19,24 @@ private:
             ADD_FAILURE() << message;
     }
 };
+
+// For the length of a scope, counts JUCE assertions instead of failing on
+// them: for tests that feed the framework hostile input on purpose.
+class ScopedAssertionsExpected : private juce::Logger
+{
+public:
+    ScopedAssertionsExpected() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~ScopedAssertionsExpected() override { juce::Logger::setCurrentLogger (previous); }
+
+    int count() const { return assertions.load(); }
+
+private:
+    void logMessage (const juce::String& message) override
+    {
+        if (message.contains ("JUCE Assertion failure"))
+            ++assertions;
+    }
+
+    juce::Logger* previous;
+    std::atomic<int> assertions { 0 };
+};

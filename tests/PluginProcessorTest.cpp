@@ -1,0 +1,199 @@
+#include "JuceTestEnvironment.h"
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    using Set = juce::AudioChannelSet;
+
+    juce::AudioProcessor::BusesLayout layout (Set input, Set output)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (input);
+        l.outputBuses.add (output);
+        return l;
+    }
+
+    void scrambleMirrors (ZRGyrex3VEvarUvovudAudioProcessor& processor)
+    {
+        for (int i = 0; i < numParameters; ++i)
+            processor.engine.mirror ((ParameterIndex) i).store (-12345.0f);
+    }
+
+    void expectMirrorsHoldCurrentValues (ZRGyrex3VEvarUvovudAudioProcessor& processor)
+    {
+        for (int i = 0; i < numParameters; ++i)
+        {
+            const auto& id = parameterTable[(size_t) i].id;
+            EXPECT_EQ (processor.engine.mirror ((ParameterIndex) i).load(),
+                       processor.valueTreeState.getRawParameterValue (id)->load()) << id;
+        }
+    }
+
+    void setPlain (ZRGyrex3VEvarUvovudAudioProcessor& processor, const juce::String& id, float value)
+    {
+        auto* p = processor.valueTreeState.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+}
+
+TEST (PluginProcessor, AnswersTheHostsQueries)
+{
+    ZRGyrex3VEvarUvovudAudioProcessor processor;
+
+    EXPECT_EQ (processor.getName(), "Gyrex 3V Evar Uvovud");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    processor.setCurrentProgram (5);
+    processor.changeProgramName (0, "renamed");
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (5), "");
+
+    EXPECT_EQ (processor.getBusCount (true), 1);
+    EXPECT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getBus (true, 0)->getCurrentLayout(), Set::stereo());
+    EXPECT_EQ (processor.getBus (false, 0)->getCurrentLayout(), Set::stereo());
+    EXPECT_TRUE (processor.getBus (true, 0)->isEnabled());
+}
+
+TEST (PluginProcessor, AcceptsOnlyMonoToMonoAndStereoToStereo)
+{
+    ZRGyrex3VEvarUvovudAudioProcessor processor;
+
+    struct Case { Set input, output; bool accepted; };
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::disabled(), Set::mono(), false },
+        { Set::stereo(), Set::disabled(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::canonicalChannelSet (3), Set::canonicalChannelSet (3), false },
+        { Set::discreteChannels (2), Set::discreteChannels (2), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto l = layout (c.input, c.output);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (l), c.accepted)
+            << c.input.getDescription() << " -> " << c.output.getDescription();
+    }
+
+    EXPECT_TRUE (processor.setBusesLayout (layout (Set::mono(), Set::mono())));
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 1);
+    EXPECT_FALSE (processor.setBusesLayout (layout (Set::mono(), Set::stereo())));
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 1);
+}
+
+TEST (PluginProcessor, MirrorsStartAtTheDefaults)
+{
+    ZRGyrex3VEvarUvovudAudioProcessor processor;
+
+    for (int i = 0; i < numParameters; ++i)
+        EXPECT_EQ (processor.engine.mirror ((ParameterIndex) i).load(), parameterTable[(size_t) i].defaultValue);
+
+    EXPECT_EQ (processor.engine.bpm, 120.0f);
+    EXPECT_EQ (processor.engine.rotateFixed.load(), 18.0f);
+    EXPECT_EQ (processor.engine.mix.load(), 100.0f);
+}
+
+TEST (PluginProcessor, EveryChangeFromAnySourceRefreshesAllMirrors)
+{
+    ZRGyrex3VEvarUvovudAudioProcessor processor;
+
+    // From the host (normalised value).
+    scrambleMirrors (processor);
+    processor.getParameters()[3]->setValueNotifyingHost (0.25f);
+    expectMirrorsHoldCurrentValues (processor);
+    EXPECT_EQ (processor.engine.shape.load(), -50.0f);
+
+    // From a gesture on another thread, as automation may arrive.
+    scrambleMirrors (processor);
+    std::thread automation ([&] { setPlain (processor, outputID, -6.5f); });
+    automation.join();
+    expectMirrorsHoldCurrentValues (processor);
+    EXPECT_EQ (processor.engine.output.load(), -6.5f);
+
+    // From a state restore.
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    setPlain (processor, spaceID, 12.0f);
+    scrambleMirrors (processor);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    expectMirrorsHoldCurrentValues (processor);
+    EXPECT_EQ (processor.engine.space.load(), 70.0f);
+}
+
+TEST (PluginProcessor, PreparingAfterChangesWhileUnpreparedUsesCurrentValues)
+{
+    ZRGyrex3VEvarUvovudAudioProcessor processor;
+    setPlain (processor, rotateFreeID, 333.0f);
+    setPlain (processor, widthPanID, -40.0f);
+    scrambleMirrors (processor);
+
+    processor.prepareToPlay (48000.0, 512);
+
+    expectMirrorsHoldCurrentValues (processor);
+    EXPECT_EQ (processor.engine.rotateFree.load(), 333.0f);
+    EXPECT_EQ (processor.engine.widthPan.load(), -40.0f);
+}
+
+TEST (PluginProcessor, ANaNFromTheHostNeverReachesTheEngine)
+{
+    ZRGyrex3VEvarUvovudAudioProcessor processor;
+    auto* shape = processor.valueTreeState.getParameter (shapeID);
+
+    {
+        // The framework asserts on the NaN it is handed; what matters here is what the engine sees.
+        ScopedAssertionsExpected hostileInput;
+        shape->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    }
+
+    EXPECT_EQ (processor.engine.shape.load(), 60.0f);
+}
+
+TEST (ParameterListenerRegistration, ListensToAllParametersUntilDestroyed)
+{
+    struct CountingListener : juce::AudioProcessorValueTreeState::Listener
+    {
+        juce::StringArray changed;
+        void parameterChanged (const juce::String& id, float) override { changed.add (id); }
+    };
+
+    ZRGyrex3VEvarUvovudAudioProcessor processor;
+    CountingListener listener;
+
+    auto changeEveryParameter = [&]
+    {
+        for (auto* p : processor.getParameters())
+            p->setValueNotifyingHost (p->getValue() > 0.5f ? 0.1f : 0.9f);
+    };
+
+    {
+        ParameterListenerRegistration registration (processor.valueTreeState, listener);
+        changeEveryParameter();
+        ASSERT_EQ (listener.changed.size(), numParameters);
+
+        for (int i = 0; i < numParameters; ++i)
+            EXPECT_EQ (listener.changed[i], parameterTable[(size_t) i].id);
+    }
+
+    listener.changed.clear();
+    changeEveryParameter();
+    EXPECT_TRUE (listener.changed.isEmpty());
+}

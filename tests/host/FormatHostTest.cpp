@@ -1,0 +1,257 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+// Loads the binaries users install, through JUCE's own hosting of each format,
+// the way a digital audio workstation does.
+namespace
+{
+    struct Format
+    {
+        const char* name;
+        const char* bundle;
+    };
+
+    std::ostream& operator<< (std::ostream& out, const Format& format) { return out << format.name; }
+
+    const Format formats[] = {
+        { "VST3", GYREX_VST3_BUNDLE },
+        { "LV2", GYREX_LV2_BUNDLE },
+    };
+
+    struct ExpectedParameter
+    {
+        const char* name;
+        float minimum, maximum, defaultValue, normalisedDefault;
+    };
+
+    const ExpectedParameter expectedParameters[] = {
+        { "Rotate Fixed",  0,    19,   18, 0.9474f }, { "Rotate Free",  5, 5000, 1200, 0.2392f },
+        { "Rotate Sync",   0,     1,    1, 1.0f },    { "Shape",     -100,  100,   60, 0.8f },
+        { "Space",         0,   100,   70, 0.7f },    { "Echo Fixed",   0,   19,   10, 0.5263f },
+        { "Echo Free",     5,  2000,  200, 0.0977f }, { "Echo Sync",    0,    1,    1, 1.0f },
+        { "Gain Color",    0,   100,  100, 1.0f },    { "Gain Mix",  -100,  100,    0, 0.5f },
+        { "Filter Freq",  20, 12000,  800, 0.3353f }, { "Filter Mix", -100, 100,    0, 0.5f },
+        { "Width Pan",  -100,   100,    0, 0.5f },    { "Width Mix", -100,  100,    0, 0.5f },
+        { "Bend Range",    0,   100,   50, 0.5f },    { "Bend Mix",  -100,  100,    0, 0.5f },
+        { "Slice Time",   10,   200,   50, 0.2105f }, { "Slice Mix", -100,  100,    0, 0.5f },
+        { "Input",       -12,    12,    0, 0.5f },    { "Mix",          0,  100,  100, 1.0f },
+        { "Output",      -12,    12,    0, 0.5f },
+    };
+
+    // A transport that plays at a fixed tempo and counts samples.
+    class PlayingTransport : public juce::AudioPlayHead
+    {
+    public:
+        explicit PlayingTransport (double tempo) : bpm (tempo) {}
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            info.setBpm (bpm);
+            info.setTimeInSamples (samplePosition);
+            info.setTimeSignature (TimeSignature { 4, 4 });
+            return info;
+        }
+
+        void advance (int samples) { samplePosition += samples; }
+
+    private:
+        double bpm;
+        juce::int64 samplePosition = 0;
+    };
+
+    class FormatHost : public ::testing::TestWithParam<Format>
+    {
+    protected:
+        static constexpr double sampleRate = 48000.0;
+        static constexpr int blockSize = 256;
+
+        void SetUp() override
+        {
+            pluginFormats.addDefaultFormats();
+            instance = load();
+            ASSERT_NE (instance, nullptr) << error;
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> load()
+        {
+            const auto bundle = juce::File (GetParam().bundle).getFullPathName();
+
+            for (auto* format : pluginFormats.getFormats())
+            {
+                if (format->getName() != GetParam().name)
+                    continue;
+
+                // An LV2 plug-in is identified by its URI once its bundle's folder has been scanned.
+                auto identifier = bundle;
+                if (format->getName() == "LV2")
+                {
+                    const auto folder = juce::File (bundle).getParentDirectory().getFullPathName();
+                    const auto uris = format->searchPathsForPlugins (juce::FileSearchPath (folder), false, false);
+                    identifier = uris.isEmpty() ? juce::String() : uris[0];
+                }
+
+                juce::OwnedArray<juce::PluginDescription> found;
+                format->findAllTypesForFile (found, identifier);
+
+                if (found.isEmpty())
+                {
+                    error = "no plug-in found in " + bundle;
+                    return {};
+                }
+
+                return pluginFormats.createPluginInstance (*found[0], sampleRate, blockSize, error);
+            }
+
+            error = juce::String ("format not available: ") + GetParam().name;
+            return {};
+        }
+
+        // The parameter the host shows under a display name.
+        juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+        {
+            for (auto* p : plugin.getParameters())
+                if (p->getName (100) == name)
+                    return p;
+
+            return nullptr;
+        }
+
+        static void runOneBlock (juce::AudioPluginInstance& plugin)
+        {
+            plugin.prepareToPlay (sampleRate, blockSize);
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            plugin.processBlock (buffer, midi);
+            plugin.releaseResources();
+        }
+
+        juce::AudioPluginFormatManager pluginFormats;
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        juce::String error;
+    };
+}
+
+TEST_P (FormatHost, ShowsTheNameAndTheTwentyOneParameters)
+{
+    EXPECT_EQ (instance->getName(), "Gyrex 3V Evar Uvovud");
+
+    if (juce::String (GetParam().name) == "LV2")
+    {
+        EXPECT_EQ (instance->getPluginDescription().fileOrIdentifier, GYREX_LV2_URI);
+    }
+
+    // Both wrappers add a host-side bypass; the LV2 host lists parameters in an order of its own.
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), 22);
+    EXPECT_NE (parameterNamed (*instance, "Bypass"), nullptr);
+
+    for (int i = 0; i < 21; ++i)
+    {
+        const auto& expected = expectedParameters[i];
+        auto* p = parameterNamed (*instance, expected.name);
+        ASSERT_NE (p, nullptr) << expected.name;
+
+        // VST3 carries the plug-in's own normalisation (the skew of Filter Freq included);
+        // LV2 carries plain ranges, which its host normalises linearly.
+        auto normalisedDefault = expected.normalisedDefault;
+
+        if (juce::String (GetParam().name) == "VST3")
+            EXPECT_EQ (p, parameters[i]) << expected.name;
+        else
+            normalisedDefault = (expected.defaultValue - expected.minimum) / (expected.maximum - expected.minimum);
+
+        EXPECT_NEAR (p->getDefaultValue(), normalisedDefault, 0.0001f) << expected.name;
+        EXPECT_NEAR (p->getValue(), normalisedDefault, 0.0001f) << expected.name;
+    }
+
+    EXPECT_EQ (parameterNamed (*instance, "Rotate Fixed")->getText (parameterNamed (*instance, "Rotate Fixed")->getValue(), 100), "18");
+}
+
+TEST_P (FormatHost, AcceptsStereoAndRefusesMismatchedLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    auto layout = [] (Set in, Set out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+
+    EXPECT_TRUE (instance->checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (Set::stereo(), Set::mono())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (Set::create5point1(), Set::create5point1())));
+}
+
+TEST_P (FormatHost, StateRoundTripsThroughTheWrapper)
+{
+    const std::pair<const char*, float> changes[] = {
+        { "Shape", 0.25f }, { "Rotate Sync", 0.0f }, { "Filter Freq", 0.5f }, { "Output", 0.75f },
+    };
+
+    for (const auto& [name, value] : changes)
+        parameterNamed (*instance, name)->setValueNotifyingHost (value);
+
+    // LV2 hands parameter changes to the plug-in, and reports them back, while audio runs.
+    runOneBlock (*instance);
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto other = load();
+    ASSERT_NE (other, nullptr) << error;
+    other->setStateInformation (state.getData(), (int) state.getSize());
+    runOneBlock (*other);
+
+    for (const auto& [name, value] : changes)
+        EXPECT_NEAR (parameterNamed (*other, name)->getValue(), parameterNamed (*instance, name)->getValue(), 1.0e-6f) << name;
+
+    EXPECT_NEAR (parameterNamed (*other, "Shape")->getValue(), 0.25f, 1.0e-6f);
+    EXPECT_NEAR (parameterNamed (*other, "Space")->getValue(), 0.7f, 1.0e-6f);
+}
+
+TEST_P (FormatHost, ProcessesAudioWithAPlayingTransport)
+{
+    PlayingTransport transport (120.0);
+    instance->setPlayHead (&transport);
+    instance->enableAllBuses();
+    instance->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    double peak = 0.0;
+    bool allFinite = true;
+
+    for (int block = 0; block < (int) sampleRate / blockSize; ++block)
+    {
+        for (int n = 0; n < blockSize; ++n)
+        {
+            const auto x = 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (block * blockSize + n) / sampleRate);
+            buffer.setSample (0, n, x);
+            buffer.setSample (1, n, x);
+        }
+
+        instance->processBlock (buffer, midi);
+        transport.advance (blockSize);
+
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < blockSize; ++n)
+            {
+                allFinite = allFinite && std::isfinite (buffer.getSample (c, n));
+                peak = std::max (peak, (double) std::abs (buffer.getSample (c, n)));
+            }
+    }
+
+    instance->releaseResources();
+    EXPECT_TRUE (allFinite);
+    EXPECT_GT (peak, 0.01);
+    EXPECT_LE (peak, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Binaries, FormatHost, ::testing::ValuesIn (formats),
+                          [] (const auto& test) { return std::string (test.param.name); });
