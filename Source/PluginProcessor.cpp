@@ -42,6 +42,25 @@ namespace
             });
     }
 
+    // A host without a play head, or one that reports no position, counts as stopped.
+    HostTransport readTransport (juce::AudioPlayHead* playHead)
+    {
+        HostTransport transport;
+
+        if (playHead != nullptr)
+        {
+            if (const auto position = playHead->getPosition())
+            {
+                transport.playing = position->getIsPlaying();
+
+                if (const auto bpm = position->getBpm())
+                    transport.bpm = *bpm;
+            }
+        }
+
+        return transport;
+    }
+
     std::array<std::atomic<float>*, numParameters> findRawParameterValues (juce::AudioProcessorValueTreeState& tree)
     {
         std::array<std::atomic<float>*, numParameters> values {};
@@ -103,9 +122,9 @@ const juce::String ZRGyrex3VEvarUvovudAudioProcessor::getName() const
     return JucePlugin_Name;
 }
 
-void ZRGyrex3VEvarUvovudAudioProcessor::prepareToPlay (double sampleRate, int)
+void ZRGyrex3VEvarUvovudAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    engine.sampleRate = (float) sampleRate;
+    engine.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels());
     updateParameters();
 }
 
@@ -115,10 +134,10 @@ void ZRGyrex3VEvarUvovudAudioProcessor::releaseResources()
 
 void ZRGyrex3VEvarUvovudAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
-
     for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
+
+    engine.process (buffer, readTransport (getPlayHead()));
 }
 
 double ZRGyrex3VEvarUvovudAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+
+// The small formulas the signal chain is built from. Each is a pure function
+// so that it can be checked on its own against worked figures.
+namespace ChainFormulas
+{
+    // A cubic soft clipper: unity slope 1.5 at 0, flat at ±1, exact ±1 beyond.
+    inline float softClip (float x) noexcept
+    {
+        const auto c = (double) juce::jlimit (-1.0f, 1.0f, x);
+        const auto y = (float) (c * 1.5 + ((c * -0.5) * c) * c);
+        return juce::jlimit (-1.0f, 1.0f, y);
+    }
+
+    // The framework's decibel conversion, floor -100 dB, in single or double precision.
+    inline float gain (float decibels) noexcept    { return juce::Decibels::decibelsToGain (decibels); }
+    inline double gainD (double decibels) noexcept { return juce::Decibels::decibelsToGain (decibels); }
+
+    // The two halves of the rotation. The front half is centred on phase 0,
+    // where the sound passes the middle from right to left.
+    inline bool frontHalf (double rotationPhase) noexcept { return rotationPhase <= 0.25 || rotationPhase >= 0.75; }
+    inline bool rearHalf (double rotationPhase) noexcept  { return ! frontHalf (rotationPhase); }
+
+    // How strongly a mix control acts at the current position: a positive
+    // control works in the rear half, a negative one in the front half, fully
+    // where the sound passes the middle of that half and not at all at the sides.
+    inline float positionWeight (float mixControl, double rotationPhase, double panPosition) noexcept
+    {
+        const bool acts = mixControl >= 0.0f ? rearHalf (rotationPhase) : frontHalf (rotationPhase);
+        return acts ? (float) (1.0 - std::abs (panPosition)) : 0.0f;
+    }
+
+    // The effect amount of a position-dependent stage: 0 … 1.
+    inline float stageAmount (float mixControl, double rotationPhase, double panPosition) noexcept
+    {
+        return softClip (std::abs (mixControl) / 100.0f * positionWeight (mixControl, rotationPhase, panPosition));
+    }
+
+    // Left/right position for a rotation phase: a triangle wave that is 0 at
+    // phase 0, -1 (left) at 0.25, 0 at 0.5 and +1 (right) at 0.75. It is the
+    // arcsine of the sine of the phase angle scaled by 2/pi; the angle uses 2 pi
+    // rounded to single precision, so the corners sit a hair away from the
+    // quarter phases.
+    inline double panPositionForPhase (double rotationPhase) noexcept
+    {
+        return std::asin (std::sin ((rotationPhase + 0.5) * 6.2831854820251465)) * 0.6366197466850281;
+    }
+
+    // The [7/6] Padé approximant of tanh; unbounded for large inputs.
+    inline float tanhApprox (float x) noexcept
+    {
+        const auto x2 = x * x;
+        const auto numerator = x * (((x2 + 378.0f) * x2 + 17325.0f) * x2 + 135135.0f);
+        const auto denominator = ((28.0f * x2 + 3150.0f) * x2 + 62370.0f) * x2 + 135135.0f;
+        return numerator / denominator;
+    }
+
+    // Stage 1: crossfeed from the left and right inputs for an even (left) or
+    // odd (right) channel, then the fixed -12 dB.
+    inline float panCrossfeed (float left, float right, double panPosition, bool oddChannel) noexcept
+    {
+        const auto p = panPosition;
+        const auto l = (double) left, r = (double) right;
+        double y;
+
+        if (p >= 0.0)
+            y = oddChannel ? p * l + r : (1.0 - p) * l;
+        else
+            y = oddChannel ? (1.0 - std::abs (p)) * r : std::abs (p) * r + l;
+
+        return (float) y * gain (-12.0f);
+    }
+}
