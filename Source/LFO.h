@@ -1,1 +1,54 @@
 #pragma once
+
+#include <cstdint>
+
+// 0 triangle, 1 sine, 2 sawtooth; any other value gives silence.
+using OscillatorWaveform = std::int32_t;
+
+struct OscillatorParameters
+{
+    OscillatorWaveform waveform = 0;
+    double frequency = 0.0;
+};
+
+struct OscillatorOutput
+{
+    double normal = 0.0;
+    double inverted = 0.0;
+    double quadrature = 0.0;
+    double quadratureInverted = 0.0;
+};
+
+class IAudioSignalGenerator
+{
+public:
+    virtual ~IAudioSignalGenerator() = default;
+    virtual bool reset (double sampleRate) = 0;
+    virtual OscillatorOutput renderAudioOutput() = 0;
+};
+
+// Phase-accumulator oscillator giving, per call, the waveform at the current
+// phase and a quarter cycle later.
+class LFO final : public IAudioSignalGenerator
+{
+public:
+    bool reset (double newSampleRate) override;
+    OscillatorOutput renderAudioOutput() override;
+
+    const OscillatorParameters& getParameters() const noexcept { return parameters; }
+    void setParameters (const OscillatorParameters& newParameters);
+
+    double getPhase() const noexcept { return phase; }
+    double getQuadraturePhase() const noexcept { return quadraturePhase; }
+    double getPhaseIncrement() const noexcept { return phaseIncrement; }
+
+    // The waveform's value at a phase in [0, 1).
+    static double waveformValue (OscillatorWaveform waveform, double phaseInCycles);
+
+private:
+    OscillatorParameters parameters;
+    double sampleRate = 0.0;
+    double phase = 0.0;
+    double phaseIncrement = 0.0;
+    double quadraturePhase = 0.0;
+};
