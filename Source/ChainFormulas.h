@@ -20,6 +20,13 @@ namespace ChainFormulas
     inline float gain (float decibels) noexcept    { return juce::Decibels::decibelsToGain (decibels); }
     inline double gainD (double decibels) noexcept { return juce::Decibels::decibelsToGain (decibels); }
 
+    // gainD above the floor, as an exponential: within a rounding step of the
+    // power form and a good deal cheaper, for gains that change every sample.
+    inline double gainAboveFloorD (double decibels) noexcept
+    {
+        return std::exp (decibels * (0.05 * 2.302585092994045684));
+    }
+
     // The two halves of the rotation. The front half is centred on phase 0,
     // where the sound passes the middle from right to left.
     inline bool frontHalf (double rotationPhase) noexcept { return rotationPhase <= 0.25 || rotationPhase >= 0.75; }
@@ -41,13 +48,19 @@ namespace ChainFormulas
     }
 
     // Left/right position for a rotation phase: a triangle wave that is 0 at
-    // phase 0, -1 (left) at 0.25, 0 at 0.5 and +1 (right) at 0.75. It is the
-    // arcsine of the sine of the phase angle scaled by 2/pi; the angle uses 2 pi
-    // rounded to single precision, so the corners sit a hair away from the
-    // quarter phases.
+    // phase 0, -1 (left) at 0.25, 0 at 0.5 and +1 (right) at 0.75. It is
+    // asin (sin (x)) * 2 / pi for the angle x = (phase + 0.5) * 2 pi, with 2 pi
+    // and 2 / pi rounded to single precision as the chain has always used
+    // them; the arcsine of the sine is folded in closed form, which gives the
+    // same values without the two transcendental calls per sample.
     inline double panPositionForPhase (double rotationPhase) noexcept
     {
-        return std::asin (std::sin ((rotationPhase + 0.5) * 6.2831854820251465)) * 0.6366197466850281;
+        constexpr double pi = juce::MathConstants<double>::pi;
+        const auto x = (rotationPhase + 0.5) * 6.2831854820251465;
+        const auto folded = x < 1.5 * pi ? pi - x
+                          : x < 2.5 * pi ? x - 2.0 * pi
+                                         : 3.0 * pi - x;
+        return folded * 0.6366197466850281;
     }
 
     // The [7/6] Padé approximant of tanh; unbounded for large inputs.

@@ -111,7 +111,7 @@ void Gyrex3VEvarUvovud<SampleType>::updateEQCurves() noexcept
     if (! (sampleRate > 0.0f))
         return;
 
-    const auto cutoff = juce::jmin (frequency, maximumCutoffRatio * sampleRate);
+    const auto cutoff = juce::jlimit (1.0f, maximumCutoffRatio * sampleRate, frequency);
     const auto c = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass ((double) sampleRate, cutoff, 0.7f);
 
     // The same normalisation by a0 the framework's coefficient object applies.
@@ -278,10 +278,9 @@ void Gyrex3VEvarUvovud<SampleType>::runFrames (int numChannels, int numSamples, 
         const bool front = frontHalf (rotationPhase);
 
         // Shape: quieter towards the sides from the centre of one half, and
-        // quietest at the centre of the other.
+        // quietest at the centre of the other. Its depth stays within 0 … -24 dB.
         const bool formulaA = (s.shapeMix >= 0.0f) == front;
-        const auto shapeGain = formulaA ? gainD ((double) s.shapeDepth * sides)
-                                        : gainD ((double) s.shapeDepth * (1.0 - sides));
+        const auto shapeGain = gainAboveFloorD ((double) s.shapeDepth * (formulaA ? sides : 1.0 - sides));
 
         // Position-dependent amounts, shared by all channels of the frame.
         const auto colourAmount = stageAmount (s.colourMix, rotationPhase, panPosition);

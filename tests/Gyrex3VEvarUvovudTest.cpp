@@ -1,0 +1,306 @@
+#include "Gyrex3VEvarUvovud.h"
+#include "ReferenceChain.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <random>
+
+using namespace ChainFormulas;
+using Engine = Gyrex3VEvarUvovud<float>;
+
+namespace
+{
+    const HostTransport playing120 { true, 120.0 };
+    const HostTransport stopped { false, 120.0 };
+
+    // A test signal: two detuned tones with some noise, different per channel.
+    float signal (int channel, int frame, double rate)
+    {
+        static std::mt19937 random (3);
+        static std::uniform_real_distribution<float> noise (-0.05f, 0.05f);
+        const auto t = frame / rate;
+        return 0.45f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * (220.0 + 3.0 * channel) * t)
+             + 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1375.0 * t) + noise (random);
+    }
+
+    void fill (juce::AudioBuffer<float>& buffer, int firstFrame, double rate)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int n = 0; n < buffer.getNumSamples(); ++n)
+                buffer.setSample (c, n, signal (c, firstFrame + n, rate));
+    }
+
+    // Runs a number of playing frames through the engine, one sample per block
+    // so the clocks can be read after every frame.
+    void runFrames (Engine& engine, int frames, const std::function<void (int)>& afterFrame = {})
+    {
+        juce::AudioBuffer<float> frame (engine.wetBuffer.getNumChannels(), 1);
+        for (int i = 1; i <= frames; ++i)
+        {
+            frame.clear();
+            engine.process (frame, playing120);
+            if (afterFrame)
+                afterFrame (i);
+        }
+    }
+
+    struct Setting
+    {
+        const char* name;
+        std::function<void (ReferenceChain::Settings&)> apply;
+    };
+
+    void copySettings (const ReferenceChain::Settings& s, Engine& e)
+    {
+        e.rotateFixed = s.rotateFixed; e.rotateFree = s.rotateFree; e.rotateSync = s.rotateSync;
+        e.shape = s.shape; e.space = s.space; e.echoFixed = s.echoFixed; e.echoFree = s.echoFree;
+        e.echoSync = s.echoSync; e.gainColor = s.gainColor; e.gainMix = s.gainMix; e.filterFreq = s.filterFreq;
+        e.filterMix = s.filterMix; e.widthPan = s.widthPan; e.widthMix = s.widthMix; e.bendRange = s.bendRange;
+        e.bendMix = s.bendMix; e.sliceTime = s.sliceTime; e.sliceMix = s.sliceMix; e.input = s.input;
+        e.mix = s.mix; e.output = s.output;
+    }
+}
+
+TEST (Engine, ConstructionValues)
+{
+    Engine engine;
+
+    EXPECT_EQ (engine.sampleRate, 44100.0f);
+    EXPECT_EQ (engine.bpm, 120.0f);
+    EXPECT_EQ (engine.shapeDepthDb, -12.0f);
+    EXPECT_EQ (engine.rotationPhase, 0.0);
+    EXPECT_EQ (engine.panPosition, 0.0);
+    EXPECT_EQ (engine.widthDelayTime, 0.012f);
+    EXPECT_EQ (engine.bendMaxDelayTime, 0.1f);
+    EXPECT_EQ (engine.sliceCounter, 0);
+    EXPECT_FALSE (engine.sliceGateClosed);
+
+    for (int i = 0; i < numParameters; ++i)
+        EXPECT_EQ (engine.mirror ((ParameterIndex) i).load(), parameterTable[(size_t) i].defaultValue);
+}
+
+TEST (Engine, PreparationSizesTheDelaysAndTheSliceRamp)
+{
+    Engine engine;
+    engine.prepare (48000.0, 512, 2);
+
+    EXPECT_EQ (engine.echoDelay.getMaximumDelayInSamples(), 480000);
+    EXPECT_EQ (engine.widthDelay.getMaximumDelayInSamples(), 480000);
+    EXPECT_EQ (engine.bendDelay.getMaximumDelayInSamples(), 480000);
+    EXPECT_FLOAT_EQ (engine.widthDelay.getDelay(), 576.0f);
+
+    // Closing the gate ramps the shared smoother down in 48 steps.
+    engine.sliceSmoother.setCurrentAndTargetValue (1.0f);
+    engine.sliceSmoother.reset (48000.0, 0.001);
+    engine.sliceSmoother.setTargetValue (0.0f);
+    int steps = 0;
+    while (engine.sliceSmoother.getNextValue() > 0.0f)
+        ++steps;
+    EXPECT_EQ (steps + 1, 48);
+
+    const auto reverbSetting = engine.reverb.getParameters();
+    EXPECT_EQ (reverbSetting.feedback, 0.6f);
+    EXPECT_EQ (reverbSetting.size, 1.75f);
+}
+
+TEST (Engine, StoppedTransportAppliesOnlyTheGains)
+{
+    Engine engine;
+    engine.prepare (48000.0, 256, 2);
+    engine.input = 6.0f;
+    engine.output = -3.5f;
+    engine.mix = 37.0f;
+    engine.gainMix = 100.0f;
+    engine.sliceMix = -100.0f;
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int block = 0; block < 20; ++block)
+    {
+        fill (buffer, block * 256, 48000.0);
+        const auto original = buffer;
+        engine.process (buffer, stopped);
+
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 256; ++n)
+            {
+                const auto expected = softClip (softClip (original.getSample (c, n) * 1.9952623f) * 0.66834390f);
+                ASSERT_NEAR (buffer.getSample (c, n), expected, 2.0e-7f);
+            }
+    }
+
+    EXPECT_EQ (engine.rotationPhase, 0.0);
+    EXPECT_EQ (engine.sliceCounter, 0);
+}
+
+TEST (Engine, GainsScaleBeforeTheirClippers)
+{
+    Engine engine;
+    engine.prepare (44100.0, 64, 1);
+
+    struct Case { float input, output, x, y; };
+    const Case cases[] = {
+        { -12.0f, 0.0f, 0.5f, softClip (0.5f * 0.25118864f) },
+        { 0.0f, -12.0f, 0.5f, softClip (softClip (0.5f) * 0.25118864f) },
+        { 0.0f, 0.0f, 2.0f, 1.0f },
+        { 12.0f, 12.0f, 0.1f, softClip (softClip (0.1f * 3.9810717f) * 3.9810717f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        engine.input = c.input;
+        engine.output = c.output;
+        juce::AudioBuffer<float> buffer (1, 1);
+        buffer.setSample (0, 0, c.x);
+        engine.process (buffer, stopped);
+        EXPECT_NEAR (buffer.getSample (0, 0), c.y, 1.0e-6f) << c.input << " / " << c.output;
+    }
+}
+
+TEST (Engine, MixZeroStillRunsTheChain)
+{
+    Engine engine;
+    engine.prepare (48000.0, 256, 2);
+    engine.mix = 0.0f;
+    engine.output = -6.0f;
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    fill (buffer, 0, 48000.0);
+    const auto original = buffer;
+    engine.process (buffer, playing120);
+
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < 256; ++n)
+            ASSERT_NEAR (buffer.getSample (c, n), softClip (softClip (original.getSample (c, n)) * 0.5011872f), 2.0e-7f);
+
+    EXPECT_NEAR (engine.rotationPhase, 256.0 / 96000.0, 1.0e-12);
+    EXPECT_EQ (engine.sliceCounter, 256);
+}
+
+TEST (Engine, SyncedRotationTakesOneBarAtTheHostTempo)
+{
+    Engine engine;
+    engine.prepare (48000.0, 256, 2);
+
+    // "1 BAR" at 120 bpm: 4 beats of 0.5 s, 96000 frames at 48 kHz.
+    runFrames (engine, 96000, [&] (int frame)
+    {
+        const std::map<int, double> expected { { 24000, -1.0 }, { 48000, 0.0 }, { 72000, 1.0 } };
+        if (const auto found = expected.find (frame); found != expected.end())
+            EXPECT_NEAR (engine.panPosition, found->second, 1.0e-6) << frame;
+    });
+
+    EXPECT_NEAR (std::min (engine.rotationPhase, 1.0 - engine.rotationPhase), 0.0, 1.0e-9);
+    EXPECT_DOUBLE_EQ (engine.rotationIncrement, 1.0 / 96000.0);
+}
+
+TEST (Engine, FreeRotationFollowsItsTime)
+{
+    Engine engine;
+    engine.prepare (44100.0, 256, 2);
+    engine.rotateSync = 0.0f;
+    engine.rotateFree = 1200.0f;
+
+    runFrames (engine, 1);
+    EXPECT_DOUBLE_EQ (engine.rotationIncrement, 1.0 / 52920.0);
+    EXPECT_DOUBLE_EQ (engine.rotationPhase, 1.0 / 52920.0);
+}
+
+TEST (Engine, SliceGateTogglesAfterItsPeriod)
+{
+    Engine engine;
+    engine.prepare (48000.0, 256, 2);
+
+    // 50 ms at 48 kHz: threshold 2400; the counter is compared before it counts.
+    std::vector<int> toggles;
+    bool closed = false;
+    runFrames (engine, 2 + 2401 * 3, [&] (int frame)
+    {
+        if (engine.sliceGateClosed != closed)
+        {
+            toggles.push_back (frame);
+            closed = engine.sliceGateClosed;
+        }
+    });
+
+    EXPECT_EQ (toggles, (std::vector<int> { 2402, 4803, 7204 }));
+}
+
+TEST (Engine, EchoTimeFollowsTheDivisionAndTempo)
+{
+    Engine engine;
+    engine.prepare (44100.0, 256, 2);
+    runFrames (engine, 1);
+    EXPECT_FLOAT_EQ (engine.echoDelay.getDelay(), 11025.0f);    // "1/8" at 120 bpm
+
+    engine.echoSync = 0.0f;
+    engine.echoFree = 350.0f;
+    runFrames (engine, 1);
+    EXPECT_FLOAT_EQ (engine.echoDelay.getDelay(), 15435.0f);
+
+    engine.echoSync = 1.0f;
+    engine.echoFixed = 19.0f;    // "2 BARS" at 20 bpm is 24 s: held at ten seconds
+    juce::AudioBuffer<float> frame (2, 1);
+    engine.process (frame, HostTransport { true, 20.0 });
+    EXPECT_FLOAT_EQ (engine.echoDelay.getDelay(), 441000.0f);
+    EXPECT_EQ (engine.bpm, 20.0f);
+}
+
+TEST (Engine, MatchesThePlainChainForEverySetting)
+{
+    const Setting settings[] = {
+        { "defaults", [] (auto&) {} },
+        { "every mix active", [] (auto& s) { s.gainMix = 60; s.filterMix = -70; s.widthMix = 80; s.widthPan = 30;
+                                             s.bendMix = 50; s.sliceMix = -90; s.mix = 80; } },
+        { "negative mixes, free rotation", [] (auto& s) { s.rotateSync = 0; s.rotateFree = 700; s.shape = -100; s.gainMix = -100;
+                                                          s.widthMix = -100; s.widthPan = -100; s.filterMix = 100;
+                                                          s.filterFreq = 3000; s.sliceMix = 100; s.sliceTime = 10; } },
+        { "extremes", [] (auto& s) { s.shape = 100; s.space = 100; s.echoSync = 0; s.echoFree = 5; s.gainColor = 0;
+                                     s.bendRange = 100; s.bendMix = -100; s.input = 12; s.output = 12; s.mix = 100;
+                                     s.rotateFixed = 0; s.filterFreq = 20; s.filterMix = -100; } },
+        { "quiet", [] (auto& s) { s.space = 0; s.input = -12; s.output = -12; s.mix = 0; s.shape = 0; s.rotateFixed = 19;
+                                  s.echoFixed = 0; s.sliceMix = 50; s.sliceTime = 200; } },
+    };
+
+    for (const int channels : { 2, 1 })
+    {
+        for (const auto& setting : settings)
+        {
+            SCOPED_TRACE (std::string (setting.name) + (channels == 1 ? ", mono" : ", stereo"));
+
+            ReferenceChain reference;
+            setting.apply (reference.settings);
+            reference.prepare (44100.0, 512, channels);
+
+            Engine engine;
+            engine.prepare (44100.0, 512, channels);
+            copySettings (reference.settings, engine);
+
+            float largestDifference = 0.0f;
+            int frame = 0;
+
+            for (int block = 0; block < 90; ++block)
+            {
+                const auto length = 1 + (block * 37) % 512;
+                const bool play = block % 23 != 7;
+
+                juce::AudioBuffer<float> a (channels, length);
+                fill (a, frame, 44100.0);
+                auto b = a;
+                frame += length;
+
+                reference.process (a, play, 120.0);
+                engine.process (b, HostTransport { play, 120.0 });
+
+                for (int c = 0; c < channels; ++c)
+                    for (int n = 0; n < length; ++n)
+                        largestDifference = std::max (largestDifference, std::abs (a.getSample (c, n) - b.getSample (c, n)));
+            }
+
+            EXPECT_LT (largestDifference, 2.0e-6f);
+            EXPECT_NEAR (engine.rotationPhase, reference.phase, 1.0e-12);
+            EXPECT_EQ (engine.sliceCounter, reference.sliceCounter);
+        }
+    }
+}

@@ -1,0 +1,53 @@
+#include "Gyrex3VEvarUvovud.h"
+
+#include <benchmark/benchmark.h>
+
+// The whole chain at 48 kHz stereo in 256-sample blocks of noise with the
+// transport playing at 120 bpm. ns_per_frame is the cost of one stereo frame.
+namespace
+{
+    void setAllMixesActive (Gyrex3VEvarUvovud<float>& engine)
+    {
+        engine.gainMix = 60.0f;
+        engine.filterMix = -70.0f;
+        engine.widthMix = 80.0f;
+        engine.widthPan = 30.0f;
+        engine.bendMix = 50.0f;
+        engine.sliceMix = -90.0f;
+        engine.mix = 80.0f;
+        engine.rotateSync = 0.0f;
+        engine.rotateFree = 900.0f;
+    }
+
+    void chainStereoFrame (benchmark::State& state, bool allMixesActive)
+    {
+        constexpr int blockSize = 256;
+        Gyrex3VEvarUvovud<float> engine;
+        engine.prepare (48000.0, blockSize, 2);
+
+        if (allMixesActive)
+            setAllMixesActive (engine);
+
+        juce::AudioBuffer<float> input (2, blockSize), block (2, blockSize);
+        juce::Random random (1);
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < blockSize; ++n)
+                input.setSample (c, n, random.nextFloat() - 0.5f);
+
+        const HostTransport playing { true, 120.0 };
+
+        for (auto _ : state)
+        {
+            block.makeCopyOf (input, true);
+            engine.process (block, playing);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        }
+
+        const auto frames = (double) state.iterations() * blockSize;
+        state.SetItemsProcessed ((int64_t) frames);
+        state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+}
+
+BENCHMARK_CAPTURE (chainStereoFrame, defaults, false);
+BENCHMARK_CAPTURE (chainStereoFrame, allMixesActive, true);
