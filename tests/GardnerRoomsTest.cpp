@@ -27,8 +27,12 @@ void* operator new (std::size_t size)
     throw std::bad_alloc();
 }
 
+// GCC takes the malloc/free pair behind these replacements for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete (void* memory) noexcept { std::free (memory); }
 void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
+#pragma GCC diagnostic pop
 
 namespace
 {
@@ -116,9 +120,35 @@ namespace
     constexpr std::array<float, 11> leftLines48k { 672, 1008, 336, 1428, 5208, 2100, 2604, 252, 6384, 2520, 2016 };
 
     //==============================================================================
-    // A plain per-sample model of the room, written independently of the class:
-    // one forward-indexed history per line and channel, the interpolation rule
-    // spelled out, and the damping cutoff used as given.
+    // A delay line as a forward-indexed history: w[n − k] for k = 0 … 22050,
+    // where w[n] is the current sample once written.
+    class ReferenceLine
+    {
+    public:
+        void clear() { history.assign (historyLength, 0.0f); now = 0; }
+        void write (float value) { history[(size_t) now] = value; }
+        void advance() { now = (now + 1) % historyLength; }
+
+        float read (float delay) const
+        {
+            const auto whole = (int) std::floor (delay);
+            const auto fraction = delay - (float) whole;
+            const auto newer = past (whole);
+            return newer + fraction * (past (whole + 1) - newer);
+        }
+
+    private:
+        static constexpr int historyLength = 22051; // a capacity of 22050 plus the current sample
+
+        float past (int k) const { return history[(size_t) ((now - k + historyLength) % historyLength)]; }
+
+        std::vector<float> history = std::vector<float> (historyLength);
+        int now = 0;
+    };
+
+    //==============================================================================
+    // A plain per-sample model of the room, written independently of the class,
+    // with the damping cutoff used as given.
     class ReferenceRoom
     {
     public:
@@ -143,10 +173,9 @@ namespace
         {
             for (auto& channel : channels)
             {
-                for (auto& history : channel.histories)
-                    history.assign (historyLength, 0.0f);
+                for (auto& line : channel.lines)
+                    line.clear();
 
-                channel.now = 0;
                 channel.filterState = 0.0f;
             }
         }
@@ -161,13 +190,11 @@ namespace
         }
 
     private:
-        static constexpr int historyLength = 22051; // a capacity of 22050 plus the current sample
         static constexpr float floatPi = 3.14159265358979323846f;
 
         struct Channel
         {
-            std::array<std::vector<float>, 11> histories;
-            int now = 0;
+            std::array<ReferenceLine, 11> lines;
             float filterState = 0.0f;
             float feedback = 0.0f;
             double lfoFrequency = 0.0, lfoIncrement = 0.0, lfoPhase = 0.0;
@@ -175,21 +202,8 @@ namespace
 
         static float clampToCapacity (float delay) { return std::min (std::max (delay, 0.0f), 22050.0f); }
 
-        // w[n − k] for the line's input sequence w.
-        static float past (const Channel& channel, size_t line, int k)
-        {
-            return channel.histories[line][(size_t) ((channel.now - k + historyLength) % historyLength)];
-        }
-
-        float read (const Channel& channel, size_t line) const
-        {
-            const auto whole = (int) std::floor (delays[line]);
-            const auto fraction = delays[line] - (float) whole;
-            const auto newer = past (channel, line, whole);
-            return newer + fraction * (past (channel, line, whole + 1) - newer);
-        }
-
-        static void write (Channel& channel, size_t line, float value) { channel.histories[line][(size_t) channel.now] = value; }
+        float read (const Channel& channel, size_t line) const { return channel.lines[line].read (delays[line]); }
+        static void write (Channel& channel, size_t line, float value) { channel.lines[line].write (value); }
 
         float allPass (Channel& channel, size_t line, double g, float u) const
         {
@@ -278,7 +292,9 @@ namespace
                 ch.filterState = ch.feedback + v;
 
                 samples[n] = out;
-                ch.now = (ch.now + 1) % historyLength;
+
+                for (auto& line : ch.lines)
+                    line.advance();
             }
         }
 
@@ -289,6 +305,46 @@ namespace
 }
 
 //==============================================================================
+// The reference line reads as juce::dsp::DelayLine<float, Linear> with a
+// maximum delay of 22050 does, in either order of reading and writing.
+TEST (GardnerLargeRoom, ReferenceLineReadsLikeJuceDelayLine)
+{
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> juceLine (22050);
+    juceLine.prepare ({ 48000.0, 64, 1 });
+    ReferenceLine line;
+    line.clear();
+    juce::Random random (2);
+
+    for (int n = 0; n < 60000; ++n)
+    {
+        const float edgeDelays[] = { 0.0f, 0.5f, 1.0f, 22049.25f, 22050.0f };
+        const auto delay = n % 7 == 0 ? edgeDelays[(n / 7) % 5] : 22050.0f * random.nextFloat();
+        const auto input = random.nextFloat() - 0.5f;
+        const auto readFirst = n % 2 == 0;
+
+        juceLine.setDelay (delay);
+        float expected = 0.0f, actual = 0.0f;
+
+        if (readFirst)
+        {
+            expected = juceLine.popSample (0);
+            juceLine.pushSample (0, input);
+            actual = line.read (delay);
+            line.write (input);
+        }
+        else
+        {
+            juceLine.pushSample (0, input);
+            expected = juceLine.popSample (0);
+            line.write (input);
+            actual = line.read (delay);
+        }
+
+        line.advance();
+        ASSERT_EQ (actual, expected) << "sample " << n << ", delay " << delay;
+    }
+}
+
 struct ReferenceCase
 {
     double sampleRate;
