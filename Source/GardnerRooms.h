@@ -25,7 +25,7 @@ public:
     virtual void prepare (const juce::dsp::ProcessSpec& spec) = 0;
     virtual void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
     virtual void reset() = 0;
-    virtual const ReverbProcessorParameters& getParameters() = 0;
+    virtual const ReverbProcessorParameters& getParameters() const = 0;
     virtual void setParameters (const ReverbProcessorParameters& newParameters) = 0;
 };
 
@@ -43,7 +43,7 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void reset() override;
-    const ReverbProcessorParameters& getParameters() override { return parameters; }
+    const ReverbProcessorParameters& getParameters() const override { return parameters; }
     void setParameters (const ReverbProcessorParameters& newParameters) override;
 
     // Current delay in samples of line 1 … 11, as last set for the channel

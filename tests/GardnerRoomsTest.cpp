@@ -114,10 +114,8 @@ namespace
         return true;
     }
 
-    // Left-channel line lengths in samples with size 1.75: m × ms × 1.75 with
-    // m = 44 at 44.1 kHz and 48 at 48 kHz, worked out by hand.
-    constexpr std::array<float, 11> leftLines44k1 { 616, 924, 308, 1309, 4774, 1925, 2387, 231, 5852, 2310, 1848 };
-    constexpr std::array<float, 11> leftLines48k { 672, 1008, 336, 1428, 5208, 2100, 2604, 252, 6384, 2520, 2016 };
+    // Base times of lines 1 … 11 in milliseconds.
+    constexpr std::array<float, 11> lineMilliseconds { 8, 12, 4, 17, 62, 25, 31, 3, 76, 30, 24 };
 
     //==============================================================================
     // A delay line as a forward-indexed history: w[n − k] for k = 0 … 22050,
@@ -236,12 +234,11 @@ namespace
             }
 
             const auto m = (float) ((int) rate / 1000);
-            const float milliseconds[] = { 8, 12, 4, 17, 62, 25, 31, 3, 76, 30, 24 };
             std::array<float, 11> base {};
 
             for (size_t k = 0; k < 11; ++k)
             {
-                base[k] = m * milliseconds[k] * size + (c == 0 ? 0.0f : 23.0f);
+                base[k] = m * lineMilliseconds[k] * size + (c == 0 ? 0.0f : 23.0f);
                 delays[k] = clampToCapacity (base[k]);
             }
 
@@ -437,8 +434,13 @@ TEST (GardnerLargeRoom, ImpulseReachesTheFirstTapAfterLineThree)
 
 TEST (GardnerLargeRoom, LineLengthsFollowTheRateAndChannel)
 {
+    // Left-channel lengths m × ms × 1.75 with m = 44 at 44.1 kHz and 48 at
+    // 48 kHz, worked out by hand.
     struct Case { double sampleRate; std::array<float, 11> left; };
-    const Case cases[] = { { 44100.0, leftLines44k1 }, { 48000.0, leftLines48k } };
+    const Case cases[] = {
+        { 44100.0, { 616, 924, 308, 1309, 4774, 1925, 2387, 231, 5852, 2310, 1848 } },
+        { 48000.0, { 672, 1008, 336, 1428, 5208, 2100, 2604, 252, 6384, 2520, 2016 } },
+    };
 
     for (const auto& c : cases)
     {
@@ -464,7 +466,6 @@ TEST (GardnerLargeRoom, LineLengthsFollowTheRateAndChannel)
 TEST (GardnerLargeRoom, LineNineIsHeldAtTheCapacityAt192kHz)
 {
     // m = 192: 76 ms × 192 × 1.75 = 25536 samples, beyond the 22050 available.
-    const float milliseconds[] = { 8, 12, 4, 17, 62, 25, 31, 3, 76, 30, 24 };
 
     GardnerLargeRoom room;
     prepareLikeTheEngine (room, 192000.0, 2);
@@ -478,7 +479,7 @@ TEST (GardnerLargeRoom, LineNineIsHeldAtTheCapacityAt192kHz)
         const auto offset = numChannels == 2 ? 23.0f : 0.0f;
         for (int line = 1; line <= 11; ++line)
         {
-            const auto wanted = 192.0f * milliseconds[line - 1] * 1.75f + offset;
+            const auto wanted = 192.0f * lineMilliseconds[(size_t) line - 1] * 1.75f + offset;
             EXPECT_EQ (room.getLineDelay (line), line == 9 ? 22050.0f : wanted) << "line " << line;
             EXPECT_EQ (wanted > 22050.0f, line == 9);
         }
