@@ -22,11 +22,6 @@ namespace
     // sample rate. 20 kHz at 44.1 kHz is 0.4535 of the rate, so a limit of 0.46
     // leaves that cutoff untouched from 44.1 kHz up and keeps G below 0.89.
     constexpr double maximumCutoffRatio = 0.46;
-
-    float clampDelay (float samples)
-    {
-        return juce::jlimit (0.0f, (float) GardnerLargeRoom::maximumDelaySamples, samples);
-    }
 }
 
 //==============================================================================
@@ -61,18 +56,39 @@ float GardnerLargeRoom::OnePoleLowPass::processSample (size_t channel, float inp
 }
 
 //==============================================================================
-GardnerLargeRoom::GardnerLargeRoom()
+void GardnerLargeRoom::Line::prepare (size_t numChannels)
 {
-    for (auto& delayLine : lines)
-        delayLine.setMaximumDelayInSamples (maximumDelaySamples);
+    samples.assign (numChannels * length, 0.0f);
+}
+
+void GardnerLargeRoom::Line::clear()
+{
+    std::fill (samples.begin(), samples.end(), 0.0f);
+}
+
+void GardnerLargeRoom::Line::setDelay (float newDelay) noexcept
+{
+    delay = juce::jlimit (0.0f, (float) maximumDelaySamples, newDelay);
+    whole = (int) delay; // the floor, as the delay is not negative
+    fraction = delay - (float) whole;
+}
+
+float GardnerLargeRoom::Line::read (size_t channel, int position) const noexcept
+{
+    const auto wrap = [] (int index) { return index >= length ? index - length : index; };
+    const auto* channelSamples = samples.data() + channel * length;
+    const auto newer = channelSamples[wrap (position + whole)];
+    const auto older = channelSamples[wrap (position + whole + 1)];
+    return newer + fraction * (older - newer);
 }
 
 void GardnerLargeRoom::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = (int) spec.sampleRate;
 
+    // Only the first two channels have a room of their own.
     for (auto& delayLine : lines)
-        delayLine.prepare (spec);
+        delayLine.prepare (juce::jmin ((size_t) spec.numChannels, (size_t) maximumChannels));
 
     dampingFilter.prepare (spec.sampleRate, spec.numChannels);
 
@@ -91,8 +107,9 @@ void GardnerLargeRoom::prepare (const juce::dsp::ProcessSpec& spec)
 void GardnerLargeRoom::reset()
 {
     for (auto& delayLine : lines)
-        delayLine.reset();
+        delayLine.clear();
 
+    writePositions.fill (0);
     dampingFilter.reset();
 }
 
@@ -133,26 +150,12 @@ void GardnerLargeRoom::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
-float GardnerLargeRoom::allPass (Line& delayLine, size_t channel, double gain, float input)
-{
-    const auto delayed = delayLine.popSample ((int) channel);
-    const auto scaled = (float) (gain * (delayed - gain * input));
-    delayLine.pushSample ((int) channel, input + scaled);
-    return (float) (delayed - gain * input);
-}
-
-float GardnerLargeRoom::plainDelay (Line& delayLine, size_t channel, float input)
-{
-    delayLine.pushSample ((int) channel, input);
-    return delayLine.popSample ((int) channel);
-}
-
-void GardnerLargeRoom::modulate (Line& delayLine, double lfoValue, float baseDelay)
+void GardnerLargeRoom::modulate (Line& delayLine, double lfoValue, float baseDelay) const noexcept
 {
     const auto delay = (float) (parameters.modulationDepth * (lfoValue * samplesPerModulationUnit) + baseDelay);
 
     if (delay >= 0.0f)
-        delayLine.setDelay (clampDelay (delay));
+        delayLine.setDelay (delay);
 }
 
 void GardnerLargeRoom::processChannel (float* samples, int numSamples, size_t channel)
@@ -168,47 +171,72 @@ void GardnerLargeRoom::processChannel (float* samples, int numSamples, size_t ch
     for (size_t k = 0; k < lines.size(); ++k)
     {
         baseDelays[k] = samplesPerMs * lineTimesMs[k] * parameters.size + channelDelayOffsets[channel];
-        lines[k].setDelay (clampDelay (baseDelays[k]));
+        lines[k].setDelay (baseDelays[k]);
     }
 
-    auto& feedbackSample = feedbackSamples[channel];
-    auto& outputSample = outputSamples[channel];
+    // Held in locals during the loop: the compiler cannot tell the members
+    // from the float buffers written in between.
+    auto feedbackSample = feedbackSamples[channel];
+    auto outputSample = outputSamples[channel];
+    auto position = writePositions[channel];
+
+    // All-pass: the line is read before this sample's write.
+    const auto allPass = [channel, &position] (Line& delayLine, double gain, float input)
+    {
+        const auto delayed = delayLine.read (channel, position);
+        delayLine.write (channel, position, input + (float) (gain * (delayed - gain * input)));
+        return (float) (delayed - gain * input);
+    };
+
+    // Plain delay: the line is written before it is read.
+    const auto plainDelay = [channel, &position] (Line& delayLine, float input)
+    {
+        delayLine.write (channel, position, input);
+        return delayLine.read (channel, position);
+    };
 
     for (int n = 0; n < numSamples; ++n)
     {
         lfoOutput = lfo.renderAudioOutput();
 
         const auto x = samples[n] + feedbackSample;
-        const auto y1 = allPass (lines[line (1)], channel, seriesGain, x);
+        const auto y1 = allPass (lines[line (1)], seriesGain, x);
 
         modulate (lines[line (2)], lfoOutput.normal, baseDelays[line (2)]);
-        const auto y2 = allPass (lines[line (2)], channel, seriesGain, y1);
+        const auto y2 = allPass (lines[line (2)], seriesGain, y1);
 
-        const auto tap1 = plainDelay (lines[line (3)], channel, y2);
+        const auto tap1 = plainDelay (lines[line (3)], y2);
         outputSample = (float) (firstTapGain * tap1);
 
-        const auto x4 = plainDelay (lines[line (4)], channel, tap1);
+        const auto x4 = plainDelay (lines[line (4)], tap1);
 
-        const auto delayedA = lines[line (6)].popSample ((int) channel);
+        const auto delayedA = lines[line (6)].read (channel, position);
         const auto innerA = (float) (nestedOuterGain * (delayedA - nestedOuterGain * x4));
         modulate (lines[line (5)], lfoOutput.quadrature, baseDelays[line (5)]);
-        lines[line (6)].pushSample ((int) channel, allPass (lines[line (5)], channel, nestedInnerGain, innerA));
+        lines[line (6)].write (channel, position, allPass (lines[line (5)], nestedInnerGain, innerA));
         const auto y5 = (float) (delayedA - nestedOuterGain * x4);
 
-        const auto tap2 = plainDelay (lines[line (7)], channel, y5);
+        const auto tap2 = plainDelay (lines[line (7)], y5);
         outputSample += laterTapGain * tap2;
 
-        const auto x8 = plainDelay (lines[line (8)], channel, tap2);
+        const auto x8 = plainDelay (lines[line (8)], tap2);
 
-        const auto delayedB = lines[line (11)].popSample ((int) channel);
+        const auto delayedB = lines[line (11)].read (channel, position);
         const auto innerB = (float) (nestedOuterGain * (delayedB - nestedOuterGain * x8));
-        const auto y9 = allPass (lines[line (9)], channel, nestedInnerGain, innerB);
-        lines[line (11)].pushSample ((int) channel, allPass (lines[line (10)], channel, nestedInnerGain, y9));
+        const auto y9 = allPass (lines[line (9)], nestedInnerGain, innerB);
+        lines[line (11)].write (channel, position, allPass (lines[line (10)], nestedInnerGain, y9));
         const auto y11 = (float) (delayedB - nestedOuterGain * x8);
 
         outputSample += laterTapGain * y11;
         feedbackSample = dampingFilter.processSample (channel, y11 * parameters.feedback);
 
         samples[n] = outputSample;
+
+        // Positions run backwards through the buffer, as in juce::dsp::DelayLine.
+        position = (position == 0 ? Line::length : position) - 1;
     }
+
+    feedbackSamples[channel] = feedbackSample;
+    outputSamples[channel] = outputSample;
+    writePositions[channel] = position;
 }

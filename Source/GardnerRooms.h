@@ -25,7 +25,7 @@ public:
     virtual void prepare (const juce::dsp::ProcessSpec& spec) = 0;
     virtual void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
     virtual void reset() = 0;
-    virtual const ReverbProcessorParameters& getParameters() = 0;
+    virtual const ReverbProcessorParameters& getParameters() const = 0;
     virtual void setParameters (const ReverbProcessorParameters& newParameters) = 0;
 };
 
@@ -40,12 +40,10 @@ public:
     static constexpr int maximumDelaySamples = 22050;
     static constexpr int maximumChannels = 2;
 
-    GardnerLargeRoom();
-
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void reset() override;
-    const ReverbProcessorParameters& getParameters() override { return parameters; }
+    const ReverbProcessorParameters& getParameters() const override { return parameters; }
     void setParameters (const ReverbProcessorParameters& newParameters) override;
 
     // Current delay in samples of line 1 … 11, as last set for the channel
@@ -56,7 +54,28 @@ public:
     float getDampingCoefficient() const noexcept { return dampingFilter.getCoefficient(); }
 
 private:
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+    // One delay line with a buffer per channel, read like
+    // juce::dsp::DelayLine<float, Linear>: at a delay of D + f samples it gives
+    // w[n - D] + f (w[n - D - 1] - w[n - D]). All lines of a channel move
+    // their write position together, so the room keeps one per channel.
+    class Line
+    {
+    public:
+        static constexpr int length = maximumDelaySamples + 1;
+
+        void prepare (size_t numChannels);
+        void clear();
+        void setDelay (float newDelay) noexcept;
+        float getDelay() const noexcept { return delay; }
+
+        float read (size_t channel, int position) const noexcept;
+        void write (size_t channel, int position, float value) noexcept { samples[channel * length + (size_t) position] = value; }
+
+    private:
+        std::vector<float> samples;
+        float delay = 0.0f, fraction = 0.0f;
+        int whole = 0;
+    };
 
     // One-pole low-pass in topology-preserving-transform form.
     class OnePoleLowPass
@@ -76,9 +95,7 @@ private:
     };
 
     void processChannel (float* samples, int numSamples, size_t channel);
-    float allPass (Line& line, size_t channel, double gain, float input);
-    float plainDelay (Line& line, size_t channel, float input);
-    void modulate (Line& line, double lfoValue, float baseDelay);
+    void modulate (Line& line, double lfoValue, float baseDelay) const noexcept;
 
     ReverbProcessorParameters parameters;
     std::array<Line, numLines> lines;
@@ -90,4 +107,5 @@ private:
     std::array<float, maximumChannels> outputSamples {};
     std::array<float, maximumChannels> channelDelayOffsets { 0.0f, 23.0f };
     int sampleRate = 44100;
+    std::array<int, maximumChannels> writePositions {};
 };

@@ -27,8 +27,12 @@ void* operator new (std::size_t size)
     throw std::bad_alloc();
 }
 
+// GCC takes the malloc/free pair behind these replacements for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete (void* memory) noexcept { std::free (memory); }
 void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
+#pragma GCC diagnostic pop
 
 namespace
 {
@@ -110,15 +114,39 @@ namespace
         return true;
     }
 
-    // Left-channel line lengths in samples with size 1.75: m × ms × 1.75 with
-    // m = 44 at 44.1 kHz and 48 at 48 kHz, worked out by hand.
-    constexpr std::array<float, 11> leftLines44k1 { 616, 924, 308, 1309, 4774, 1925, 2387, 231, 5852, 2310, 1848 };
-    constexpr std::array<float, 11> leftLines48k { 672, 1008, 336, 1428, 5208, 2100, 2604, 252, 6384, 2520, 2016 };
+    // Base times of lines 1 … 11 in milliseconds.
+    constexpr std::array<float, 11> lineMilliseconds { 8, 12, 4, 17, 62, 25, 31, 3, 76, 30, 24 };
 
     //==============================================================================
-    // A plain per-sample model of the room, written independently of the class:
-    // one forward-indexed history per line and channel, the interpolation rule
-    // spelled out, and the damping cutoff used as given.
+    // A delay line as a forward-indexed history: w[n − k] for k = 0 … 22050,
+    // where w[n] is the current sample once written.
+    class ReferenceLine
+    {
+    public:
+        void clear() { history.assign (historyLength, 0.0f); now = 0; }
+        void write (float value) { history[(size_t) now] = value; }
+        void advance() { now = (now + 1) % historyLength; }
+
+        float read (float delay) const
+        {
+            const auto whole = (int) std::floor (delay);
+            const auto fraction = delay - (float) whole;
+            const auto newer = past (whole);
+            return newer + fraction * (past (whole + 1) - newer);
+        }
+
+    private:
+        static constexpr int historyLength = 22051; // a capacity of 22050 plus the current sample
+
+        float past (int k) const { return history[(size_t) ((now - k + historyLength) % historyLength)]; }
+
+        std::vector<float> history = std::vector<float> (historyLength);
+        int now = 0;
+    };
+
+    //==============================================================================
+    // A plain per-sample model of the room, written independently of the class,
+    // with the damping cutoff used as given.
     class ReferenceRoom
     {
     public:
@@ -143,10 +171,9 @@ namespace
         {
             for (auto& channel : channels)
             {
-                for (auto& history : channel.histories)
-                    history.assign (historyLength, 0.0f);
+                for (auto& line : channel.lines)
+                    line.clear();
 
-                channel.now = 0;
                 channel.filterState = 0.0f;
             }
         }
@@ -161,13 +188,11 @@ namespace
         }
 
     private:
-        static constexpr int historyLength = 22051; // a capacity of 22050 plus the current sample
         static constexpr float floatPi = 3.14159265358979323846f;
 
         struct Channel
         {
-            std::array<std::vector<float>, 11> histories;
-            int now = 0;
+            std::array<ReferenceLine, 11> lines;
             float filterState = 0.0f;
             float feedback = 0.0f;
             double lfoFrequency = 0.0, lfoIncrement = 0.0, lfoPhase = 0.0;
@@ -175,21 +200,8 @@ namespace
 
         static float clampToCapacity (float delay) { return std::min (std::max (delay, 0.0f), 22050.0f); }
 
-        // w[n − k] for the line's input sequence w.
-        static float past (const Channel& channel, size_t line, int k)
-        {
-            return channel.histories[line][(size_t) ((channel.now - k + historyLength) % historyLength)];
-        }
-
-        float read (const Channel& channel, size_t line) const
-        {
-            const auto whole = (int) std::floor (delays[line]);
-            const auto fraction = delays[line] - (float) whole;
-            const auto newer = past (channel, line, whole);
-            return newer + fraction * (past (channel, line, whole + 1) - newer);
-        }
-
-        static void write (Channel& channel, size_t line, float value) { channel.histories[line][(size_t) channel.now] = value; }
+        float read (const Channel& channel, size_t line) const { return channel.lines[line].read (delays[line]); }
+        static void write (Channel& channel, size_t line, float value) { channel.lines[line].write (value); }
 
         float allPass (Channel& channel, size_t line, double g, float u) const
         {
@@ -222,12 +234,11 @@ namespace
             }
 
             const auto m = (float) ((int) rate / 1000);
-            const float milliseconds[] = { 8, 12, 4, 17, 62, 25, 31, 3, 76, 30, 24 };
             std::array<float, 11> base {};
 
             for (size_t k = 0; k < 11; ++k)
             {
-                base[k] = m * milliseconds[k] * size + (c == 0 ? 0.0f : 23.0f);
+                base[k] = m * lineMilliseconds[k] * size + (c == 0 ? 0.0f : 23.0f);
                 delays[k] = clampToCapacity (base[k]);
             }
 
@@ -278,7 +289,9 @@ namespace
                 ch.filterState = ch.feedback + v;
 
                 samples[n] = out;
-                ch.now = (ch.now + 1) % historyLength;
+
+                for (auto& line : ch.lines)
+                    line.advance();
             }
         }
 
@@ -289,6 +302,46 @@ namespace
 }
 
 //==============================================================================
+// The reference line reads as juce::dsp::DelayLine<float, Linear> with a
+// maximum delay of 22050 does, in either order of reading and writing.
+TEST (GardnerLargeRoom, ReferenceLineReadsLikeJuceDelayLine)
+{
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> juceLine (22050);
+    juceLine.prepare ({ 48000.0, 64, 1 });
+    ReferenceLine line;
+    line.clear();
+    juce::Random random (2);
+
+    for (int n = 0; n < 60000; ++n)
+    {
+        const float edgeDelays[] = { 0.0f, 0.5f, 1.0f, 22049.25f, 22050.0f };
+        const auto delay = n % 7 == 0 ? edgeDelays[(n / 7) % 5] : 22050.0f * random.nextFloat();
+        const auto input = random.nextFloat() - 0.5f;
+        const auto readFirst = n % 2 == 0;
+
+        juceLine.setDelay (delay);
+        float expected = 0.0f, actual = 0.0f;
+
+        if (readFirst)
+        {
+            expected = juceLine.popSample (0);
+            juceLine.pushSample (0, input);
+            actual = line.read (delay);
+            line.write (input);
+        }
+        else
+        {
+            juceLine.pushSample (0, input);
+            expected = juceLine.popSample (0);
+            line.write (input);
+            actual = line.read (delay);
+        }
+
+        line.advance();
+        ASSERT_EQ (actual, expected) << "sample " << n << ", delay " << delay;
+    }
+}
+
 struct ReferenceCase
 {
     double sampleRate;
@@ -381,8 +434,13 @@ TEST (GardnerLargeRoom, ImpulseReachesTheFirstTapAfterLineThree)
 
 TEST (GardnerLargeRoom, LineLengthsFollowTheRateAndChannel)
 {
+    // Left-channel lengths m × ms × 1.75 with m = 44 at 44.1 kHz and 48 at
+    // 48 kHz, worked out by hand.
     struct Case { double sampleRate; std::array<float, 11> left; };
-    const Case cases[] = { { 44100.0, leftLines44k1 }, { 48000.0, leftLines48k } };
+    const Case cases[] = {
+        { 44100.0, { 616, 924, 308, 1309, 4774, 1925, 2387, 231, 5852, 2310, 1848 } },
+        { 48000.0, { 672, 1008, 336, 1428, 5208, 2100, 2604, 252, 6384, 2520, 2016 } },
+    };
 
     for (const auto& c : cases)
     {
@@ -408,7 +466,6 @@ TEST (GardnerLargeRoom, LineLengthsFollowTheRateAndChannel)
 TEST (GardnerLargeRoom, LineNineIsHeldAtTheCapacityAt192kHz)
 {
     // m = 192: 76 ms × 192 × 1.75 = 25536 samples, beyond the 22050 available.
-    const float milliseconds[] = { 8, 12, 4, 17, 62, 25, 31, 3, 76, 30, 24 };
 
     GardnerLargeRoom room;
     prepareLikeTheEngine (room, 192000.0, 2);
@@ -422,7 +479,7 @@ TEST (GardnerLargeRoom, LineNineIsHeldAtTheCapacityAt192kHz)
         const auto offset = numChannels == 2 ? 23.0f : 0.0f;
         for (int line = 1; line <= 11; ++line)
         {
-            const auto wanted = 192.0f * milliseconds[line - 1] * 1.75f + offset;
+            const auto wanted = 192.0f * lineMilliseconds[(size_t) line - 1] * 1.75f + offset;
             EXPECT_EQ (room.getLineDelay (line), line == 9 ? 22050.0f : wanted) << "line " << line;
             EXPECT_EQ (wanted > 22050.0f, line == 9);
         }

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 // The room at the engine's settings: 48 kHz stereo, 256-sample blocks of
-// noise. ns_per_frame is the cost of one stereo sample frame.
+// noise. time_per_frame is the cost of one stereo sample frame.
 static void reverbStereoFrame (benchmark::State& state)
 {
     constexpr int blockSize = 256;
@@ -36,7 +36,7 @@ static void reverbStereoFrame (benchmark::State& state)
 
     const auto frames = (double) state.iterations() * blockSize;
     state.SetItemsProcessed ((int64_t) frames);
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK (reverbStereoFrame);
