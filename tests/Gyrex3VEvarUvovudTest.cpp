@@ -141,9 +141,10 @@ TEST (Engine, GainsScaleBeforeTheirClippers)
 
     struct Case { float input, output, x, y; };
     const Case cases[] = {
-        { -12.0f, 0.0f, 0.5f, softClip (0.5f * 0.25118864f) },
+        { -12.0f, 0.0f, 0.5f, softClip (softClip (0.5f * 0.25118864f)) },
         { 0.0f, -12.0f, 0.5f, softClip (softClip (0.5f) * 0.25118864f) },
         { 0.0f, 0.0f, 2.0f, 1.0f },
+        { 0.0f, -12.0f, 2.0f, softClip (0.25118864f) },
         { 12.0f, 12.0f, 0.1f, softClip (softClip (0.1f * 3.9810717f) * 3.9810717f) },
     };
 
@@ -188,7 +189,9 @@ TEST (Engine, SyncedRotationTakesOneBarAtTheHostTempo)
     {
         const std::map<int, double> expected { { 24000, -1.0 }, { 48000, 0.0 }, { 72000, 1.0 } };
         if (const auto found = expected.find (frame); found != expected.end())
+        {
             EXPECT_NEAR (engine.panPosition, found->second, 1.0e-6) << frame;
+        }
     });
 
     EXPECT_NEAR (std::min (engine.rotationPhase, 1.0 - engine.rotationPhase), 0.0, 1.0e-9);
