@@ -301,7 +301,7 @@ TEST (Engine, MatchesThePlainChainForEverySetting)
                         largestDifference = std::max (largestDifference, std::abs (a.getSample (c, n) - b.getSample (c, n)));
             }
 
-            EXPECT_LT (largestDifference, 2.0e-6f);
+            EXPECT_LT (largestDifference, 1.0e-6f);
             EXPECT_NEAR (engine.rotationPhase, reference.phase, 1.0e-12);
             EXPECT_EQ (engine.sliceCounter, reference.sliceCounter);
         }
