@@ -90,6 +90,14 @@ private:
     void initializeControls();
     void showSyncPair (const SyncPair&);
 
+    // Caption callbacks: the value while a slider is dragged, typed entry when clicked.
+    juce::String valueText (const SliderRow&, const juce::String& parameterId) const;
+    void showValue (const SliderRow&, const juce::String& parameterId);
+    void showCaption (const SliderRow&);
+    void preFill (const SliderRow&, const juce::String& parameterId);
+    void enterNumber (const SliderRow&, const juce::String& parameterId);
+    void enterDivision (const SliderRow&, const juce::String& parameterId);
+
     juce::Slider rotateFixedSlider, rotateFreeSlider, shapeSlider, spaceSlider, echoFixedSlider, echoFreeSlider,
                  gainColorSlider, gainMixSlider, filterFreqSlider, filterMixSlider, widthPanSlider, widthMixSlider,
                  bendRangeSlider, bendMixSlider, sliceTimeSlider, sliceMixSlider, inputSlider, mixSlider, outputSlider;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <map>
 
+#include <dlfcn.h>
+
 using Editor = ZRGyrex3VEvarUvovudAudioProcessorEditor;
 
 namespace
@@ -578,4 +580,323 @@ TEST_F (PluginEditorTest, HorizontalSliderThumbSitsAtTheEndsOfItsLine)
     for (int x = 16; x < 163; x += 8)
         EXPECT_TRUE (isOpaqueWhite (image.getPixelAt (x, 7))) << "column " << x;
     EXPECT_EQ (image.getPixelAt (172, 7).getAlpha(), 0);
+}
+
+//==============================================================================
+// Defined in JUCE's Linux event loop; JUCE's own plug-in wrappers declare it the same way.
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+namespace
+{
+    // A plug-in leaves X error handling to its host, and Xlib's default handler
+    // ends the process. JUCE asks a bare X server (no window manager) for atoms
+    // nobody has made yet and gets harmless errors back, so this test process,
+    // acting as the host, ignores X errors as hosts and JUCE's own apps do.
+    void ignoreXErrors()
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
+            if (auto* setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                setHandler ([] (void*, void*) { return 0; });
+    }
+
+    // The editor in a real window, driven through the window's own mouse and
+    // key entry points, so that mouse-button state and keyboard focus are the
+    // framework's. Needs a display; the test scripts provide one with xvfb-run.
+    class OnScreenEditorTest : public PluginEditorTest
+    {
+    protected:
+        void SetUp() override
+        {
+            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+                GTEST_SKIP() << "needs a display";
+
+            ignoreXErrors();
+            displayLock.enter();
+            editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+            editor.setVisible (true);
+            peer = editor.getPeer();
+            ASSERT_NE (peer, nullptr);
+            deliverMessages();
+        }
+
+        // Text editors report Return, Escape and focus loss through the message queue.
+        static void deliverMessages()
+        {
+            for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+        }
+
+        void mouse (juce::Point<float> position, juce::ModifierKeys buttons, juce::int64 millisecondsLater)
+        {
+            clock += millisecondsLater;
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clock);
+        }
+
+        // Presses a second apart never make a double click; a quick release makes a click, not a drag.
+        void press (juce::Point<float> position)    { mouse (position, juce::ModifierKeys::leftButtonModifier, 1000); }
+        void dragTo (juce::Point<float> position)   { mouse (position, juce::ModifierKeys::leftButtonModifier, 20); }
+        void release (juce::Point<float> position)  { mouse (position, {}, 20); deliverMessages(); }
+
+        void clickAt (juce::Point<float> position)
+        {
+            press (position);
+            release (position);
+        }
+
+        juce::Point<float> centreOf (juce::Component& component)
+        {
+            return component.getBounds().getCentre().toFloat();
+        }
+
+        // Clicks the caption and returns its open text field.
+        juce::TextEditor& openCaption (const juce::String& id)
+        {
+            clickAt (centreOf (controls.label (id)));
+            auto* field = controls.label (id).getCurrentTextEditor();
+            EXPECT_NE (field, nullptr) << id;
+            return *field;
+        }
+
+        // Types the text; '\b' presses backspace.
+        void type (const juce::String& text)
+        {
+            for (auto character : text)
+                peer->handleKeyPress (character == '\b' ? juce::KeyPress (juce::KeyPress::backspaceKey)
+                                                        : juce::KeyPress ((int) character, {}, character));
+        }
+
+        void pressKey (int keyCode)
+        {
+            peer->handleKeyPress (juce::KeyPress (keyCode));
+            deliverMessages();
+        }
+
+        void enter (const juce::String& id, const juce::String& text)
+        {
+            openCaption (id);
+            type (text);
+            pressKey (juce::KeyPress::returnKey);
+        }
+
+        // Keyboard focus is one per display: test processes running side by
+        // side would take it from each other's windows.
+        juce::InterProcessLock displayLock { "GyrexOnScreenEditorTests" };
+        juce::ComponentPeer* peer = nullptr;
+        juce::int64 clock = juce::Time::currentTimeMillis();
+    };
+}
+
+TEST_F (OnScreenEditorTest, DraggingAKnobShowsItsValueUntilTheDragEnds)
+{
+    auto& label = controls.label ("shape");
+    const auto centre = centreOf (controls.slider ("shape"));
+
+    // Vertical drag: 250 pixels cover the whole range of 200.
+    press (centre);
+    EXPECT_EQ (label.getText(), "60.00 %");
+    dragTo (centre.translated (0.0f, -25.0f));
+    EXPECT_EQ (raw ("shape"), 80.0f);
+    EXPECT_EQ (label.getText(), "80.00 %");
+    dragTo (centre.translated (0.0f, -87.5f));
+    EXPECT_EQ (label.getText(), "100.00 %");
+    release (centre.translated (0.0f, -87.5f));
+    EXPECT_EQ (label.getText(), "SHAPE");
+
+    automate ("shape", -10.0f);
+    press (centre);
+    EXPECT_EQ (label.getText(), "-10.00 %");
+    dragTo (centre.translated (0.0f, -12.5f));
+    EXPECT_EQ (raw ("shape"), 0.0f);
+    EXPECT_EQ (label.getText(), "0 %");
+    release (centre.translated (0.0f, -12.5f));
+    EXPECT_EQ (label.getText(), "SHAPE");
+}
+
+TEST_F (OnScreenEditorTest, DraggingAHorizontalSliderShowsDecibels)
+{
+    auto& label = controls.label ("input");
+    const auto line = controls.slider ("input").getBounds().toFloat();
+
+    // The line runs from 15 to 163 pixels into the slider: its middle is 0 dB.
+    press ({ line.getX() + 89.0f, line.getCentreY() });
+    EXPECT_EQ (label.getText(), "0 dB");
+    dragTo ({ line.getX() + 15.0f, line.getCentreY() });
+    EXPECT_EQ (raw ("input"), -12.0f);
+    EXPECT_EQ (label.getText(), "-12.00 dB");
+    release ({ line.getX() + 15.0f, line.getCentreY() });
+    EXPECT_EQ (label.getText(), "IN");
+}
+
+TEST_F (OnScreenEditorTest, ValueChangesWithoutADragOnThatSliderLeaveCaptionsAlone)
+{
+    for (const auto& row : expectedSliders)
+        automate (row.id, parameter (row.id).convertFrom0to1 (0.37f));
+
+    for (const auto& row : expectedSliders)
+        EXPECT_EQ (controls.label (row.id).getText(), row.caption) << row.id;
+
+    // A button held down on another knob does not count.
+    const auto centre = centreOf (controls.slider ("shape"));
+    press (centre);
+    automate ("space", 12.0f);
+    EXPECT_EQ (controls.label ("space").getText(), "SPACE");
+    release (centre);
+}
+
+TEST_F (OnScreenEditorTest, ClickingACaptionOpensAFocusedFieldWithTheValueSelected)
+{
+    auto& field = openCaption ("space");
+
+    EXPECT_TRUE (field.hasKeyboardFocus (false));
+    EXPECT_EQ (field.getText(), "70.00 %");
+    EXPECT_EQ (field.getHighlightedRegion(), juce::Range<int> (0, 7));
+
+    // Once painted, the text is centred and no outline surrounds the field.
+    const auto image = snapshot (field);
+    EXPECT_EQ (field.getJustificationType(), juce::Justification::centred);
+    const auto background = field.findColour (juce::TextEditor::backgroundColourId);
+    for (const auto& [x, y] : { std::pair { 0, 0 }, { image.getWidth() - 1, image.getHeight() / 2 }, { 10, image.getHeight() - 1 } })
+        EXPECT_EQ (image.getPixelAt (x, y).getARGB(), background.getARGB()) << x << ", " << y;
+
+    type ("35");
+    pressKey (juce::KeyPress::returnKey);
+    EXPECT_EQ (raw ("space"), 35.0f);
+    EXPECT_EQ (controls.label ("space").getText(), "SPACE");
+    EXPECT_EQ (controls.label ("space").getCurrentTextEditor(), nullptr);
+    EXPECT_EQ (controls.slider ("space").getValue(), 35.0);
+}
+
+TEST_F (OnScreenEditorTest, TypedNumbersGoThroughTheParameterRange)
+{
+    automate ("rotateSync", 0.0f);
+
+    const struct { const char* id; const char* text; float value; } cases[] {
+        { "input", "250", 12.0f },
+        { "output", "-99", -12.0f },
+        { "shape", "12.3449", 12.34f },
+        { "shape", "12.3461", 12.35f },
+        { "rotateFree", "no number", 5.0f },
+        { "gainColor", "xyz", 0.0f },
+        { "gainMix", "\b", 0.0f },
+        { "rotateFree", "1200", 1200.0f },
+        { "rotateFree", "1.5 s", 1500.0f },
+        { "rotateFree", "2.4S", 2400.0f },
+        { "filterFreq", "2 kHz", 2000.0f },
+        { "filterFreq", "2.5KHZ", 2500.0f },
+        { "filterFreq", "440 Hz", 440.0f },
+        { "sliceTime", "20ms", 20.0f },
+        { "widthPan", "-0.004", 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " <- \"" + c.text + "\"");
+        enter (c.id, c.text);
+        EXPECT_NEAR (raw (c.id), c.value, 1.0e-4f);
+        EXPECT_EQ (controls.label (c.id).getText(), controls.label (c.id).getText().toUpperCase());
+        EXPECT_EQ (controls.label (c.id).getCurrentTextEditor(), nullptr);
+    }
+}
+
+TEST_F (OnScreenEditorTest, DivisionCaptionsTakeExactDivisionNames)
+{
+    auto& label = controls.label ("rotateFixed");
+
+    enter ("rotateFixed", "1/4");
+    EXPECT_EQ (raw ("rotateFixed"), 13.0f);
+    EXPECT_EQ (label.getText(), "ROTATE");
+
+    enter ("rotateFixed", "1 BAR");
+    EXPECT_EQ (raw ("rotateFixed"), 18.0f);
+
+    for (const auto* text : { "1 bar", "1/4 " })
+    {
+        enter ("rotateFixed", text);
+        EXPECT_EQ (raw ("rotateFixed"), 18.0f) << text;
+        EXPECT_EQ (label.getText(), text);
+    }
+
+    // The next drag replaces the leftover text.
+    const auto centre = centreOf (controls.slider ("rotateFixed"));
+    press (centre);
+    EXPECT_EQ (label.getText(), "1 BAR");
+    release (centre);
+    EXPECT_EQ (label.getText(), "ROTATE");
+}
+
+TEST_F (OnScreenEditorTest, EscapeChangesNothing)
+{
+    for (const auto* id : { "space", "rotateFixed" })
+    {
+        const auto before = raw (id);
+        openCaption (id);
+        type ("1/4");
+        pressKey (juce::KeyPress::escapeKey);
+        EXPECT_EQ (raw (id), before) << id;
+        EXPECT_EQ (controls.label (id).getCurrentTextEditor(), nullptr) << id;
+        EXPECT_EQ (controls.label (id).getText(), juce::String (id) == "space" ? "SPACE" : "ROTATE");
+    }
+}
+
+TEST_F (OnScreenEditorTest, LosingFocusCommitsWhatWasTyped)
+{
+    openCaption ("space");
+    type ("40");
+    juce::Component::unfocusAllComponents();
+    deliverMessages();
+    EXPECT_EQ (raw ("space"), 40.0f);
+    EXPECT_EQ (controls.label ("space").getText(), "SPACE");
+
+    // Clicking elsewhere in the window does the same.
+    openCaption ("mix");
+    type ("45");
+    clickAt ({ 400.0f, 20.0f });
+    EXPECT_EQ (raw ("mix"), 45.0f);
+    EXPECT_EQ (controls.label ("mix").getText(), "MIX");
+}
+
+TEST_F (OnScreenEditorTest, CommittingEveryPrefillUnchangedChangesNothing)
+{
+    // Values whose texts are rounded ("1.23 s", "1.23 kHz") as well as exact ones.
+    const std::map<juce::String, float> values {
+        { "rotateFixed", 13.0f }, { "rotateFree", 1234.0f }, { "shape", -0.01f }, { "space", 33.33f },
+        { "echoFixed", 2.0f }, { "echoFree", 1500.0f }, { "gainColor", 0.0f }, { "gainMix", -55.55f },
+        { "filterFreq", 1234.56f }, { "filterMix", 100.0f }, { "widthPan", 0.0f }, { "widthMix", 0.01f },
+        { "bendRange", 99.99f }, { "bendMix", -100.0f }, { "sliceTime", 199.0f }, { "sliceMix", 1.0f },
+        { "input", 0.0f }, { "mix", 50.0f }, { "output", -11.99f },
+    };
+
+    for (const auto& [id, value] : values)
+        automate (id, value);
+
+    std::map<juce::String, float> before;
+    for (auto* p : processor.getParameters())
+        before[dynamic_cast<juce::RangedAudioParameter&> (*p).paramID] = p->getValue();
+
+    for (const auto sync : { 1.0f, 0.0f })
+    {
+        automate ("rotateSync", sync);
+        automate ("echoSync", sync);
+        before["rotateSync"] = before["echoSync"] = sync;
+
+        for (const auto& row : expectedSliders)
+        {
+            if (! controls.slider (row.id).isVisible())
+                continue;
+
+            SCOPED_TRACE (row.id);
+            openCaption (row.id);
+            pressKey (juce::KeyPress::returnKey);
+            EXPECT_EQ (controls.label (row.id).getText(), row.caption);
+        }
+
+        for (auto* p : processor.getParameters())
+        {
+            const auto id = dynamic_cast<juce::RangedAudioParameter&> (*p).paramID;
+            EXPECT_EQ (p->getValue(), before[id]) << id;
+        }
+    }
 }
