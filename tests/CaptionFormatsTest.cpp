@@ -148,3 +148,22 @@ TEST (CaptionFormats, FindADivisionOnlyByItsExactName)
     for (const auto* text : { "1 bar", "1/4 ", " 1/4", "", "13", "1/3" })
         EXPECT_EQ (CaptionFormats::typedDivision (text, divisions), -1) << '"' << text << '"';
 }
+
+TEST (CaptionFormats, FuzzSeedsAndFoundInputsReadAsNumbers)
+{
+    // The caption fuzzer's seeds, and every text it ever found trouble with.
+    const juce::File fuzzData (GYREX_TEST_DATA "/fuzz");
+    int files = 0;
+
+    for (const auto* folder : { "corpus/caption", "regressions/caption" })
+        for (const auto& entry : juce::RangedDirectoryIterator (fuzzData.getChildFile (folder), false, "*.txt", juce::File::findFiles))
+        {
+            ++files;
+            const auto text = entry.getFile().loadFileAsString();
+            for (const auto format : { Format::division, Format::time, Format::percent, Format::percentZero,
+                                       Format::frequency, Format::decibelZero })
+                EXPECT_FALSE (std::isnan (CaptionFormats::typedValue (text, format))) << entry.getFile().getFileName();
+        }
+
+    EXPECT_GE (files, 5);
+}

@@ -283,13 +283,14 @@ TEST (PluginProcessorRobustness, SoakWithRandomAutomation)
         peak = std::max (peak, buffer.getMagnitude (0, blockSize));
     }
 
+    const auto worstBlock = std::distance (cpuMicroseconds.begin(), std::max_element (cpuMicroseconds.begin(), cpuMicroseconds.end()));
     std::sort (cpuMicroseconds.begin(), cpuMicroseconds.end());
     const auto median = cpuMicroseconds[cpuMicroseconds.size() / 2];
     const auto worst = cpuMicroseconds.back();
     const auto p999 = cpuMicroseconds[(size_t) ((double) cpuMicroseconds.size() * 0.999)];
 
     std::cout << "soak: " << blocks << " blocks of " << blockSize << ", CPU per block median " << median
-              << " us, 99.9th percentile " << p999 << " us, worst " << worst << " us, worst/median "
+              << " us, 99.9th percentile " << p999 << " us, worst " << worst << " us (block " << worstBlock << "), worst/median "
               << worst / juce::jmax (median, 1.0e-3) << ", peak output " << peak << std::endl;
     RecordProperty ("medianBlockMicroseconds", juce::String (median, 2).toStdString());
     RecordProperty ("worstBlockMicroseconds", juce::String (worst, 2).toStdString());

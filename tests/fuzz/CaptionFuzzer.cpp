@@ -1,0 +1,55 @@
+#include "CaptionFormats.h"
+#include "Parameters.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+    void check (bool condition, const char* what)
+    {
+        if (! condition)
+        {
+            std::fprintf (stderr, "fuzz check failed: %s\n", what);
+            std::abort();
+        }
+    }
+}
+
+// Reads arbitrary typed text the way a caption does, for every format and as
+// a division name: it must return a number (never NaN) and never crash; and
+// a value's own caption text must read back to a value close to it.
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+{
+    using namespace CaptionFormats;
+
+    static const auto divisionNames = []
+    {
+        juce::StringArray names;
+        for (const auto* name : noteDivisionNames)
+            names.add (name);
+        return names;
+    }();
+
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data),
+                                              (int) juce::jmin (size, (size_t) 4096));
+
+    for (const auto format : { Format::division, Format::time, Format::percent, Format::percentZero,
+                               Format::frequency, Format::decibelZero })
+    {
+        const auto value = typedValue (text, format);
+        check (! std::isnan (value), "typed text read as NaN");
+
+        if (std::isfinite (value) && std::abs (value) < 1.0e6f && format != Format::division)
+        {
+            const auto shown = CaptionFormats::format (format, value, divisionNames);
+            const auto readBack = typedValue (shown, format);
+            check (std::abs (readBack - value) <= 0.01f * std::max (1.0f, std::abs (value)), "a caption text does not read back");
+        }
+    }
+
+    const auto division = typedDivision (text, divisionNames);
+    check (division >= -1 && division < divisionNames.size(), "a division index out of range");
+    return 0;
+}
