@@ -208,8 +208,9 @@ void StandaloneTransportBar::paint (juce::Graphics& g)
     const auto keyCap = hint.removeFromLeft (keyWidth);
     hint.removeFromLeft (gap);
 
-    g.setColour (grey.withAlpha (0.7f));
+    g.setColour (grey.withAlpha (0.6f));
     g.drawRoundedRectangle (keyCap.reduced (0.5f), 3.0f, 1.0f);
+    g.setColour (grey);
     g.setFont (keyFont);
     g.drawText (key, keyCap, juce::Justification::centred, false);
     g.setFont (hintFont);
@@ -222,7 +223,7 @@ void StandaloneTransportBar::resized()
 
     playButton.setBounds (area.removeFromLeft (120).withSizeKeepingCentre (120, 22));
 
-    auto tempo = area.removeFromRight (300);
+    auto tempo = area.removeFromRight (330);
     tempoCaptionArea = tempo.removeFromLeft (50);
     tempoSlider.setBounds (tempo.withSizeKeepingCentre (tempo.getWidth(), 22));
 
