@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "GardnerRooms.h"
 
 #include <gtest/gtest.h>
@@ -7,32 +8,6 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-//==============================================================================
-// Counts heap allocations made by the current thread while counting is on.
-namespace
-{
-    thread_local bool countingAllocations = false;
-    thread_local int allocationCount = 0;
-}
-
-void* operator new (std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationCount;
-
-    if (auto* memory = std::malloc (size == 0 ? 1 : size))
-        return memory;
-
-    throw std::bad_alloc();
-}
-
-// GCC takes the malloc/free pair behind these replacements for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-#pragma GCC diagnostic pop
 
 namespace
 {
@@ -732,16 +707,16 @@ TEST (GardnerLargeRoom, ProcessBlockAllocatesNothingAndFlushesDenormals)
     ASSERT_NE (buffer.getSample (0, 0), 0.0f);
     juce::MidiBuffer midi;
 
-    allocationCount = 0;
+    int allocations = 0;
     for (int start = 0; start < 4096; start += 256)
     {
         Buffer block (buffer.getArrayOfWritePointers(), 2, start, 256);
-        countingAllocations = true;
+        ScopedAllocationCounter counter;
         room.processBlock (block, midi);
-        countingAllocations = false;
+        allocations += counter.count();
     }
 
-    EXPECT_EQ (allocationCount, 0);
+    EXPECT_EQ (allocations, 0);
     EXPECT_EQ (buffer.getMagnitude (0, 4096), 0.0f);
     EXPECT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled()); // modes restored on return
 }

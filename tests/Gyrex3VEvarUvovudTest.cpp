@@ -307,3 +307,152 @@ TEST (Engine, MatchesThePlainChainForEverySetting)
         }
     }
 }
+
+namespace
+{
+    // At 40 kHz the room's first output comes 280 frames after the first input
+    // (4 ms × 40 × 1.75), and the echo and width delays reach further back than
+    // that, so until then every stage can be worked out by hand. A free rotation
+    // of 10 ms takes 400 frames and the clock moves before each frame: frame 99
+    // has the sound hard left (phase 0.25), frame 199 at the centre of the rear
+    // half (phase 0.5).
+    struct EarlyFrames
+    {
+        static constexpr double rate = 40000.0;
+        static constexpr int hardLeft = 99, rearCentre = 199;
+
+        // The right input is x throughout; the left input is silent.
+        explicit EarlyFrames (const std::function<void (Engine&)>& setUp, float x = 0.3f) : right (softClip (softClip (x)))
+        {
+            engine.prepare (rate, 512, 2);
+            engine.rotateSync = 0.0f;
+            engine.rotateFree = 10.0f;
+            setUp (engine);
+
+            output.setSize (2, 280);
+            output.clear();
+            for (int n = 0; n < 280; ++n)
+                output.setSample (1, n, x);
+            engine.process (output, playing120);
+        }
+
+        // The chain's output for a shaped sample S while the echo line and the room are still empty.
+        float outputFor (float S, float space = 70.0f, float colourAmount = 0.0f, float drive = gain (12.0f)) const
+        {
+            const auto E = (S * gain (-12.0f)) * gain ((space / -100.0f + 1.0f) * -24.0f);
+            const auto T = softClip (S + E);
+            return softClip (tanhApprox (T + colourAmount * tanhApprox (drive * T)));
+        }
+
+        Engine engine;
+        juce::AudioBuffer<float> output;
+        float right;    // the right channel after the input stage and its own clip
+    };
+}
+
+TEST (EngineStages, ShapeContourAtTheCentresAndSides)
+{
+    // Hard left the left channel carries the right input through the
+    // crossfeed; at the centre the right channel carries its own.
+    struct Case { float shape; int frame, channel; double levelDb; };
+    const Case cases[] = {
+        { 100.0f, EarlyFrames::rearCentre, 1, -24.0 },    // rear centre: the quietest form, twice the depth
+        { -100.0f, EarlyFrames::rearCentre, 1, 0.0 },     // a negative shape swaps the halves
+        { 50.0f, EarlyFrames::rearCentre, 1, -12.0 },
+        { 0.0f, EarlyFrames::rearCentre, 1, 0.0 },
+        { 100.0f, EarlyFrames::hardLeft, 0, -12.0 },      // at the sides the full depth by either form
+        { -100.0f, EarlyFrames::hardLeft, 0, -12.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        EarlyFrames early ([&] (Engine& e) { e.shape = c.shape; });
+        const auto P = early.right * gain (-12.0f);
+        const auto S = softClip ((float) (P * std::pow (10.0, c.levelDb / 20.0)));
+        EXPECT_NEAR (early.output.getSample (c.channel, c.frame), early.outputFor (S), 3.0e-7f)
+            << "shape " << c.shape << " frame " << c.frame;
+    }
+}
+
+TEST (EngineStages, ColourActsFullyAtTheCentreOfItsHalf)
+{
+    // At the rear centre the weight is 1 and softClip (1) is 1; hard left it is 0.
+    struct Case { float mix, colour; int frame; float amount; };
+    const Case cases[] = {
+        { 100.0f, 100.0f, EarlyFrames::rearCentre, 1.0f },
+        { -100.0f, 100.0f, EarlyFrames::rearCentre, 0.0f },
+        { 50.0f, 50.0f, EarlyFrames::rearCentre, 0.6875f },
+        { 100.0f, 100.0f, EarlyFrames::hardLeft, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EarlyFrames early ([&] (Engine& e) { e.shape = 0.0f; e.gainMix = c.mix; e.gainColor = c.colour; });
+        const auto S = softClip (early.right * gain (-12.0f));
+        const auto expected = early.outputFor (S, 70.0f, c.amount, gain (c.colour / 100.0f * 12.0f));
+        const auto channel = c.frame == EarlyFrames::hardLeft ? 0 : 1;
+        EXPECT_NEAR (early.output.getSample (channel, c.frame), expected, 3.0e-7f) << c.mix << " at " << c.frame;
+    }
+}
+
+TEST (EngineStages, EchoRepeatsDecayBySpace)
+{
+    // An echo of 5 ms (200 frames) of the right input's first frame alone:
+    // each repeat is the previous one times the feedback, -6 dB at space 100
+    // and -30 dB at space 0.
+    for (const auto& [space, feedbackDb] : { std::pair { 100.0f, -6.0 }, std::pair { 0.0f, -30.0 }, std::pair { 50.0f, -18.0 } })
+    {
+        Engine engine;
+        engine.prepare (EarlyFrames::rate, 512, 2);
+        engine.shape = 0.0f;
+        engine.space = space;
+        engine.echoSync = 0.0f;
+        engine.echoFree = 5.0f;
+
+        juce::AudioBuffer<float> buffer (2, 280);
+        buffer.clear();
+        buffer.setSample (1, 0, 0.3f);
+        engine.process (buffer, playing120);
+
+        // One bar at 120 bpm is 80000 frames; at the first frame the sound has
+        // moved 1/80000 of a turn, a hair to the left.
+        const auto pan = std::asin (std::sin ((1.0 / 80000.0 + 0.5) * 6.2831854820251465)) * 0.6366197466850281;
+        const auto P = (float) ((1.0 - std::abs (pan)) * softClip (softClip (0.3f))) * gain (-12.0f);
+        const auto S = softClip (P);
+        const auto k = space / -100.0f + 1.0f;
+        const auto repeat = (float) (S * std::pow (10.0, feedbackDb / 20.0));
+        const auto T = softClip ((repeat * gain (-12.0f)) * gain (k * -24.0f));
+        EXPECT_NEAR (buffer.getSample (1, 200), softClip (tanhApprox (T)), 3.0e-7f) << space;
+        EXPECT_EQ (buffer.getSample (1, 199), 0.0f);
+    }
+}
+
+TEST (EngineStages, SharedSliceSmootherReachesZeroAfterItsRamp)
+{
+    // 44.1 kHz: a ramp of 44 steps, shared by the channels, so 22 stereo
+    // frames or 44 mono frames after the gate closes the smoothed value is 0.
+    for (const int channels : { 2, 1 })
+    {
+        Engine engine;
+        engine.prepare (44100.0, 512, channels);
+        engine.sliceMix = 100.0f;
+
+        juce::AudioBuffer<float> frame (channels, 1);
+        int closedAt = -1, zeroAt = -1;
+
+        for (int i = 1; i <= 3000 && zeroAt < 0; ++i)
+        {
+            for (int c = 0; c < channels; ++c)
+                frame.setSample (c, 0, 0.5f);
+            engine.process (frame, playing120);
+
+            if (closedAt < 0 && engine.sliceGateClosed)
+                closedAt = i;
+            if (closedAt > 0 && engine.sliceSmoother.getCurrentValue() == 0.0f)
+                zeroAt = i;
+        }
+
+        EXPECT_EQ (closedAt, 2207);    // threshold 2205, counted before it is compared
+        EXPECT_EQ (zeroAt - closedAt + 1, 44 / channels) << channels;
+    }
+}

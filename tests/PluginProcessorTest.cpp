@@ -1,5 +1,7 @@
+#include "AllocationCounter.h"
 #include "JuceTestEnvironment.h"
 #include "PluginProcessor.h"
+#include "TestPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -196,4 +198,148 @@ TEST (ParameterListenerRegistration, ListensToAllParametersUntilDestroyed)
     listener.changed.clear();
     changeEveryParameter();
     EXPECT_TRUE (listener.changed.isEmpty());
+}
+
+namespace
+{
+    struct PreparedProcessor
+    {
+        explicit PreparedProcessor (int channels = 2, int blockSize = 512, double rate = 48000.0)
+        {
+            const auto set = channels == 1 ? Set::mono() : Set::stereo();
+            processor.setBusesLayout (layout (set, set));
+            processor.setPlayHead (&playHead);
+            processor.prepareToPlay (rate, blockSize);
+        }
+
+        void process (juce::AudioBuffer<float>& buffer)
+        {
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+        }
+
+        TestPlayHead playHead;
+        ZRGyrex3VEvarUvovudAudioProcessor processor;
+    };
+
+    void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int n = 0; n < buffer.getNumSamples(); ++n)
+                buffer.setSample (c, n, random.nextFloat() - 0.5f);
+    }
+}
+
+TEST (PluginProcessorAudio, AllocatesNothingForAnyBlockTheHostSends)
+{
+    if (! ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation counting is off under sanitizers";
+
+    {
+        // The counter sees both the C allocator and operator new.
+        ScopedAllocationCounter probe;
+        void* volatile memory = std::malloc (64);
+        std::free (memory);
+        auto* volatile object = new int (3);
+        delete object;
+        EXPECT_EQ (probe.count(), 2);
+    }
+
+    juce::Random random (5);
+
+    for (const int channels : { 2, 1 })
+    {
+        PreparedProcessor host (channels, 512);
+        host.processor.valueTreeState.getParameter (gainMixID)->setValueNotifyingHost (0.9f);
+
+        for (const int blockSize : { 0, 1, 7, 64, 512, 4096, 8192 })
+        {
+            for (const bool playing : { true, false })
+            {
+                host.playHead.playing = playing;
+                juce::AudioBuffer<float> buffer (channels, blockSize);
+                fillNoise (buffer, random);
+
+                ScopedAllocationCounter counter;
+                host.process (buffer);
+                EXPECT_EQ (counter.count(), 0) << channels << " channels, block " << blockSize;
+            }
+        }
+
+        // A buffer with fewer channels than prepared.
+        juce::AudioBuffer<float> narrow (1, 300);
+        fillNoise (narrow, random);
+        ScopedAllocationCounter counter;
+        host.process (narrow);
+        EXPECT_EQ (counter.count(), 0);
+    }
+}
+
+TEST (PluginProcessorAudio, NonFiniteInputActsAsSilence)
+{
+    PreparedProcessor withBursts, withSilence;
+    juce::Random random (9);
+    const float bursts[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() };
+
+    for (int block = 0; block < 200; ++block)
+    {
+        juce::AudioBuffer<float> a (2, 512);
+        fillNoise (a, random);
+        auto b = a;
+
+        if (block >= 50 && block < 60)
+            for (int n = 0; n < 512; n += 3)
+            {
+                a.setSample (n % 2, n, bursts[n % 3]);
+                b.setSample (n % 2, n, 0.0f);
+            }
+
+        withBursts.process (a);
+        withSilence.process (b);
+
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ (0, std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * 512)) << "block " << block;
+    }
+}
+
+TEST (PluginProcessorAudio, UnusableTemposRunAt120)
+{
+    const std::optional<double> tempos[] = {
+        std::nullopt, 0.0, -120.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+    };
+
+    for (const auto& tempo : tempos)
+    {
+        PreparedProcessor host;
+        host.playHead.bpm = tempo;
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        host.process (buffer);
+
+        // "1 BAR" at 120 bpm and 48 kHz is 96000 frames.
+        EXPECT_DOUBLE_EQ (host.processor.engine.rotationIncrement, 1.0 / 96000.0);
+        EXPECT_EQ (host.processor.engine.bpm, 120.0f);
+        EXPECT_NEAR (host.processor.engine.rotationPhase, 512.0 / 96000.0, 1.0e-12);
+    }
+}
+
+TEST (PluginProcessorAudio, NoPlayHeadOrNoPositionCountsAsStopped)
+{
+    PreparedProcessor host;
+    juce::AudioBuffer<float> buffer (2, 256);
+
+    host.playHead.hasPosition = false;
+    buffer.clear();
+    host.process (buffer);
+    EXPECT_EQ (host.processor.engine.rotationPhase, 0.0);
+
+    host.processor.setPlayHead (nullptr);
+    host.process (buffer);
+    EXPECT_EQ (host.processor.engine.rotationPhase, 0.0);
+
+    host.processor.setPlayHead (&host.playHead);
+    host.playHead.hasPosition = true;
+    host.process (buffer);
+    EXPECT_GT (host.processor.engine.rotationPhase, 0.0);
 }

@@ -331,3 +331,45 @@ TEST (SavedStateDepth, CountsElementNestingAndRefusesUnbalancedMarkup)
     for (const auto& [text, depth] : cases)
         EXPECT_EQ (SavedState::elementDepth (text, std::strlen (text)), depth) << text;
 }
+
+TEST (SavedStateFiles, FuzzSeedsAndFoundInputsRestoreSafely)
+{
+    // The fuzzer's seeds, and every input it ever found trouble with, kept here for good.
+    const juce::File fuzzData (GYREX_TEST_DATA "/fuzz");
+    int files = 0;
+
+    for (const auto* folder : { "corpus/state", "regressions/state" })
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (fuzzData.getChildFile (folder), false, "*.state", juce::File::findFiles))
+        {
+            SCOPED_TRACE (entry.getFile().getFileName());
+            ++files;
+
+            juce::MemoryBlock data;
+            ASSERT_TRUE (entry.getFile().loadFileAsData (data));
+
+            ZRGyrex3VEvarUvovudAudioProcessor processor;
+            {
+                ScopedAssertionsExpected hostileInput;
+                processor.setStateInformation (data.getData(), (int) data.getSize());
+            }
+
+            std::vector<float> values;
+            for (const auto& info : parameterTable)
+            {
+                const auto value = processor.valueTreeState.getRawParameterValue (info.id)->load();
+                EXPECT_TRUE (std::isfinite (value) && value >= info.minimum && value <= info.maximum) << info.id << " = " << value;
+                values.push_back (value);
+            }
+
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+            ZRGyrex3VEvarUvovudAudioProcessor other;
+            other.setStateInformation (saved.getData(), (int) saved.getSize());
+            for (size_t i = 0; i < parameterTable.size(); ++i)
+                EXPECT_EQ (other.valueTreeState.getRawParameterValue (parameterTable[i].id)->load(), values[i]);
+        }
+    }
+
+    EXPECT_GE (files, 5);
+}

@@ -215,19 +215,23 @@ TEST_P (FormatHost, StateRoundTripsThroughTheWrapper)
     EXPECT_NEAR (parameterNamed (*other, "Space")->getValue(), 0.7f, 1.0e-6f);
 }
 
-TEST_P (FormatHost, ProcessesAudioWithAPlayingTransport)
+TEST_P (FormatHost, TheSoundTravelsWhileTheTransportPlays)
 {
     PlayingTransport transport (120.0);
     instance->setPlayHead (&transport);
     instance->enableAllBuses();
     instance->prepareToPlay (sampleRate, blockSize);
 
+    // One turn per bar: 2 s at 120 bpm. The same tone on both sides goes in;
+    // the balance between the sides must swing one way and the other.
+    const int blocksPerEighthTurn = (int) (sampleRate / 4.0) / blockSize;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    double peak = 0.0;
+    std::vector<double> balance;
+    double left = 0.0, right = 0.0, peak = 0.0;
     bool allFinite = true;
 
-    for (int block = 0; block < (int) sampleRate / blockSize; ++block)
+    for (int block = 0; block < 8 * blocksPerEighthTurn * 2; ++block)
     {
         for (int n = 0; n < blockSize; ++n)
         {
@@ -239,18 +243,52 @@ TEST_P (FormatHost, ProcessesAudioWithAPlayingTransport)
         instance->processBlock (buffer, midi);
         transport.advance (blockSize);
 
-        for (int c = 0; c < 2; ++c)
-            for (int n = 0; n < blockSize; ++n)
-            {
-                allFinite = allFinite && std::isfinite (buffer.getSample (c, n));
-                peak = std::max (peak, (double) std::abs (buffer.getSample (c, n)));
-            }
+        for (int n = 0; n < blockSize; ++n)
+        {
+            const auto l = buffer.getSample (0, n), r = buffer.getSample (1, n);
+            allFinite = allFinite && std::isfinite (l) && std::isfinite (r);
+            left += (double) l * l;
+            right += (double) r * r;
+            peak = std::max ({ peak, (double) std::abs (l), (double) std::abs (r) });
+        }
+
+        if ((block + 1) % blocksPerEighthTurn == 0)
+        {
+            balance.push_back ((right - left) / (right + left + 1.0e-12));
+            left = right = 0.0;
+        }
     }
 
     instance->releaseResources();
     EXPECT_TRUE (allFinite);
-    EXPECT_GT (peak, 0.01);
     EXPECT_LE (peak, 1.0);
+    const auto [lowest, highest] = std::minmax_element (balance.begin(), balance.end());
+    EXPECT_LT (*lowest, -0.3);
+    EXPECT_GT (*highest, 0.3);
+}
+
+TEST_P (FormatHost, StoppedTransportPassesTheSoundThroughTheGainsOnly)
+{
+    instance->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int n = 0; n < blockSize; ++n)
+    {
+        buffer.setSample (0, n, 0.5f * (float) std::sin (n * 0.1));
+        buffer.setSample (1, n, 0.3f);
+    }
+    const auto input = buffer;
+
+    // No play head at all counts as stopped: at the default gains of 0 dB each
+    // sample is clipped twice by the cubic soft clipper.
+    instance->processBlock (buffer, midi);
+    instance->releaseResources();
+
+    auto clip = [] (float x) { const auto c = juce::jlimit (-1.0f, 1.0f, x); return 1.5f * c - 0.5f * c * c * c; };
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < blockSize; ++n)
+            ASSERT_NEAR (buffer.getSample (c, n), clip (clip (input.getSample (c, n))), 1.0e-6f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Binaries, FormatHost, ::testing::ValuesIn (formats),

@@ -1,0 +1,29 @@
+#include "FuzzChecks.h"
+
+#include <cstdint>
+
+// Restores arbitrary bytes into one live processor, as a host loading damaged
+// or foreign project data would, then checks the parameters and that the
+// state saved afterwards restores to the same values.
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+{
+    static juce::ScopedJuceInitialiser_GUI juce;
+    static ZRGyrex3VEvarUvovudAudioProcessor processor;
+
+    processor.setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
+    checkParameterValues (processor);
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    std::array<float, numParameters> before {};
+    for (size_t i = 0; i < before.size(); ++i)
+        before[i] = processor.engine.mirror ((ParameterIndex) i).load();
+
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    for (size_t i = 0; i < before.size(); ++i)
+        fuzzCheck (processor.engine.mirror ((ParameterIndex) i).load() == before[i], "a saved state did not restore");
+
+    return 0;
+}
