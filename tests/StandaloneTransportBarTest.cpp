@@ -14,6 +14,15 @@ namespace
     {
         return dynamic_cast<juce::Slider&> (*bar.findChildWithID ("tempo"));
     }
+
+    void expectPlayingAt (const StandaloneTransport& transport, StandaloneTransportBar& bar, double bpm, const char* text)
+    {
+        EXPECT_TRUE (transport.isPlaying());
+        EXPECT_TRUE (playButton (bar).getToggleState());
+        EXPECT_EQ (transport.getBpm(), bpm);
+        EXPECT_EQ (tempoSlider (bar).getValue(), bpm);
+        EXPECT_EQ (tempoSlider (bar).getTextFromValue (bpm), text);
+    }
 }
 
 TEST (StandaloneTransportBar, StartsPlayingAt120WithoutSettings)
@@ -21,37 +30,27 @@ TEST (StandaloneTransportBar, StartsPlayingAt120WithoutSettings)
     StandaloneTransport transport;
     StandaloneTransportBar bar (transport, nullptr);
 
-    EXPECT_TRUE (transport.isPlaying());
-    EXPECT_EQ (transport.getBpm(), 120.0);
-    EXPECT_TRUE (playButton (bar).getToggleState());
-    EXPECT_EQ (tempoSlider (bar).getValue(), 120.0);
-    EXPECT_EQ (tempoSlider (bar).getTextFromValue (120.0), "120 BPM");
+    expectPlayingAt (transport, bar, 120.0, "120 BPM");
 }
 
-TEST (StandaloneTransportBar, StartsPlayingAtTheRememberedTempo)
+TEST (StandaloneTransportBar, StartsPlayingAtTheRememberedTempoHeldInRange)
 {
-    juce::PropertySet settings;
-    settings.setValue (StandaloneTransportBar::tempoSettingKey, 92.5);
+    const struct { double saved, bpm; const char* text; } cases[] {
+        { 92.5, 92.5, "92.50 BPM" },
+        { 900.0, 300.0, "300 BPM" },
+        { 3.0, 20.0, "20 BPM" },
+    };
 
-    StandaloneTransport transport;
-    StandaloneTransportBar bar (transport, &settings);
+    for (const auto& c : cases)
+    {
+        juce::PropertySet settings;
+        settings.setValue (StandaloneTransportBar::tempoSettingKey, c.saved);
 
-    EXPECT_TRUE (transport.isPlaying());
-    EXPECT_EQ (transport.getBpm(), 92.5);
-    EXPECT_EQ (tempoSlider (bar).getValue(), 92.5);
-    EXPECT_EQ (tempoSlider (bar).getTextFromValue (92.5), "92.50 BPM");
-}
+        StandaloneTransport transport;
+        StandaloneTransportBar bar (transport, &settings);
 
-TEST (StandaloneTransportBar, HoldsARememberedTempoInRange)
-{
-    juce::PropertySet settings;
-    settings.setValue (StandaloneTransportBar::tempoSettingKey, 900.0);
-
-    StandaloneTransport transport;
-    StandaloneTransportBar bar (transport, &settings);
-
-    EXPECT_EQ (transport.getBpm(), 300.0);
-    EXPECT_EQ (tempoSlider (bar).getValue(), 300.0);
+        expectPlayingAt (transport, bar, c.bpm, c.text);
+    }
 }
 
 TEST (StandaloneTransportBar, PlayButtonAndToggleStopAndRestart)
