@@ -24,7 +24,7 @@ public:
     void setPlaying (bool shouldPlay) noexcept;
     bool isPlaying() const noexcept;
 
-    // Held inside minimumBpm … maximumBpm; a tempo that is not a number is ignored.
+    // Held inside minimumBpm … maximumBpm; a tempo that is not finite is ignored.
     void setBpm (double newBpm) noexcept;
     double getBpm() const noexcept;
 
