@@ -7,8 +7,9 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth xdotool imagemagick
     lilv-utils
+    clang libclang-rt-14-dev
 )
 
 missing=()
