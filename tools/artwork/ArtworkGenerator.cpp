@@ -23,7 +23,6 @@ namespace
     constexpr int imageWidth = 3200;
     constexpr int imageHeight = 2000;
     constexpr float pixelsPerUnit = 4.0f;
-    constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
     struct Rgb
     {
