@@ -14,6 +14,23 @@ namespace
         return (size_t) (end - text) >= prefixLength && std::memcmp (text, prefix, prefixLength) == 0;
     }
 
+    // Attribute names must be unique within an element. The parser keeps a
+    // repeated one, and the parameter tree would then read one copy and write
+    // back the other.
+    bool hasRepeatedAttribute (const juce::XmlElement& element)
+    {
+        for (int i = 1; i < element.getNumAttributes(); ++i)
+            for (int j = 0; j < i; ++j)
+                if (element.getAttributeName (i) == element.getAttributeName (j))
+                    return true;
+
+        for (auto* child : element.getChildIterator())
+            if (hasRepeatedAttribute (*child))
+                return true;
+
+        return false;
+    }
+
     // Position just past the first occurrence of terminator, or end.
     const char* skipPast (const char* text, const char* end, const char* terminator)
     {
@@ -103,7 +120,12 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
     if (depth < 0 || depth > maximumElementDepth)
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
+
+    if (xml == nullptr || hasRepeatedAttribute (*xml))
+        return {};
+
+    return xml;
 }
 
 void prepareParameterChildren (juce::XmlElement& root, const std::array<float, numParameters>& currentValues)

@@ -21,7 +21,8 @@ namespace SavedState
 
     // The document's root element, or nullptr when the block is unusable: too
     // short, wrong magic, a length of 0 or less, text that is not valid UTF-8 or
-    // not well-formed XML (unbalanced tags included), a markup declaration, or nesting deeper than
+    // not well-formed XML (unbalanced tags and repeated attributes included), a
+    // markup declaration, or nesting deeper than
     // maximumElementDepth. A length beyond the block reads only what is there.
     std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 

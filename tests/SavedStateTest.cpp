@@ -167,6 +167,7 @@ TEST_F (SavedStateTest, DefectiveBlocksChangeNothing)
         { "entity declarations", envelope (std::string (header) + "<!DOCTYPE p [<!ENTITY a \"&a;&a;\">]><PARAMETERS>"
                                            + param ("shape", "&a;") + "</PARAMETERS>") },
         { "nested too deep", envelope (deep) },
+        { "repeated attribute", envelope (document ("<PARAM id=\"shape\" value=\"-20\" value=\"30\"/>")) },
     };
 
     changeEveryParameter();
