@@ -59,7 +59,16 @@ int elementDepth (const char* text, size_t length)
         if (startsWith (c, end, "<!--"))        { c = skipPast (c + 4, end, "-->"); continue; }
         if (startsWith (c, end, "<![CDATA["))   { c = skipPast (c + 9, end, "]]>"); continue; }
         if (startsWith (c, end, "<!"))          return refused;
-        if (startsWith (c, end, "<?"))          { c = skipPast (c + 2, end, "?>"); continue; }
+        if (startsWith (c, end, "<?"))
+        {
+            // The parser loops for ever on a processing instruction followed by
+            // text inside an element; only the declaration before the root is needed.
+            if (deepest > 0)
+                return refused;
+
+            c = skipPast (c + 2, end, "?>");
+            continue;
+        }
 
         // A start, end or empty-element tag: find its end, stepping over quoted attribute values.
         char quote = 0;

@@ -27,9 +27,10 @@ namespace SavedState
     std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 
     // The greatest element nesting of the text, counted without parsing it, or
-    // -1 when the markup is unbalanced or unterminated, or holds a markup
+    // -1 when the markup is unbalanced or unterminated, holds a markup
     // declaration ("<!" other than a comment or a CDATA section) whose entities
-    // the parser would expand.
+    // the parser would expand, or a processing instruction after the root
+    // element has started.
     int elementDepth (const char* text, size_t length);
 
     // Readies a restored document for the parameter tree, which would otherwise

@@ -327,6 +327,7 @@ TEST (SavedStateDepth, CountsElementNestingAndRefusesUnbalancedMarkup)
         { "<a><b></a>", -1 },
         { "<a></a></b>", -1 },
         { "<a x=\"1></a>", -1 },
+        { "<a><?pi?>text</a>", -1 },
     };
 
     for (const auto& [text, depth] : cases)

@@ -19,7 +19,7 @@ namespace
 
 // Reads arbitrary typed text the way a caption does, for every format and as
 // a division name: it must return a number (never NaN) and never crash; and
-// a value's own caption text must read back to a value close to it.
+// a value's own caption text must read back to within its rounding.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     using namespace CaptionFormats;
@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         {
             const auto shown = CaptionFormats::format (format, value, divisionNames);
             const auto readBack = typedValue (shown, format);
-            check (std::abs (readBack - value) <= 0.01f * std::max (1.0f, std::abs (value)), "a caption text does not read back");
+            // Times below a second show whole milliseconds, larger times and frequencies three digits.
+            check (std::abs (readBack - value) <= 0.5f + 0.005f * std::abs (value), "a caption text does not read back");
         }
     }
 
