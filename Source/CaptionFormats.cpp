@@ -1,5 +1,7 @@
 #include "CaptionFormats.h"
 
+#include "NumberText.h"
+
 #include <cmath>
 
 namespace CaptionFormats
@@ -76,7 +78,7 @@ namespace CaptionFormats
     float typedValue (const juce::String& text, Format format)
     {
         auto rest = text.getCharPointer();
-        const auto number = juce::CharacterFunctions::readDoubleValue (rest);
+        const auto number = NumberText::readLeading (text.getCharPointer(), &rest);
 
         // "nan" reads as a number to the framework, but it is no value to set.
         if (std::isnan (number))

@@ -1,5 +1,7 @@
 #include "SavedState.h"
 
+#include "NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -156,11 +158,12 @@ void prepareParameterChildren (juce::XmlElement& root, const std::array<float, n
         if (! child->hasAttribute (valueAttribute.toString()))
             continue;
 
-        const auto value = child->getStringAttribute (valueAttribute).getFloatValue();
+        // Written back as a plain number, so that the tree reads exactly the value read here.
+        const auto value = (float) NumberText::readLeading (child->getStringAttribute (valueAttribute));
 
         if (std::isnan (value))
             child->removeAttribute (valueAttribute);
-        else if (value < info->minimum || value > info->maximum)
+        else
             child->setAttribute (valueAttribute, (double) juce::jlimit (info->minimum, info->maximum, value));
     }
 

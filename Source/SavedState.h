@@ -34,11 +34,11 @@ namespace SavedState
     int elementDepth (const char* text, size_t length);
 
     // Readies a restored document for the parameter tree, which would otherwise
-    // reset every parameter the document lacks and normalise raw text: each
-    // "value" of a PARAM child that names a parameter is brought into that
-    // parameter's range (a value that is not a number is dropped, so the
-    // parameter takes its default), and a PARAM child holding the current value
-    // is appended for every parameter the document does not list. Children with
-    // other ids are left as they are.
+    // reset every parameter the document lacks and read raw text: each "value"
+    // of a PARAM child that names a parameter is read, brought into that
+    // parameter's range and written back as a plain number (a value that is
+    // not a number is dropped, so the parameter takes its default), and a PARAM
+    // child holding the current value is appended for every parameter the
+    // document does not list. Children with other ids are left as they are.
     void prepareParameterChildren (juce::XmlElement& root, const std::array<float, numParameters>& currentValues);
 }

@@ -7,8 +7,11 @@
 // state saved afterwards restores to the same values.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static ZRGyrex3VEvarUvovudAudioProcessor processor;
+    // Made once and never destroyed: the fuzzer ends with exit(), when JUCE's
+    // own shutdown must not meet a processor still registered with it.
+    static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    static auto& processor = *new ZRGyrex3VEvarUvovudAudioProcessor();
+    juce::ignoreUnused (juceInitialiser);
 
     processor.setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
     checkParameterValues (processor);
