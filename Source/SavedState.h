@@ -26,11 +26,15 @@ namespace SavedState
     // maximumElementDepth. A length beyond the block reads only what is there.
     std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 
+    // Strict UTF-8: no overlong forms, surrogates, code points past U+10FFFF,
+    // cut-off sequences or zero bytes, none of which the framework's strings
+    // are safe with.
+    bool isValidUtf8 (const char* text, size_t length);
+
     // The greatest element nesting of the text, counted without parsing it, or
     // -1 when the markup is unbalanced or unterminated, holds a markup
     // declaration ("<!" other than a comment or a CDATA section) whose entities
-    // the parser would expand, or a processing instruction after the root
-    // element has started.
+    // the parser would expand, or a "<?" anywhere after the root element's start.
     int elementDepth (const char* text, size_t length);
 
     // Readies a restored document for the parameter tree, which would otherwise

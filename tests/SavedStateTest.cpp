@@ -312,6 +312,21 @@ TEST_F (SavedStateTest, RandomAndMutatedBlocksNeverCrashAndRejectedOnesChangeNot
     }
 }
 
+TEST (SavedStateText, Utf8MustBeStrict)
+{
+    const std::pair<std::string, bool> cases[] = {
+        { "plain", true }, { "caf\xc3\xa9", true }, { "\xe2\x82\xac \xf0\x9f\x8e\xb5", true },
+        { "\xc0\x80", false },                 // overlong zero
+        { "\xe0\x80\xaf", false },            // overlong slash
+        { "\xed\xa0\x80", false },            // surrogate
+        { "\xf4\x90\x80\x80", false },       // past U+10FFFF
+        { "\xc3", false }, { "\xff", false }, { std::string ("a\0b", 3), false },
+    };
+
+    for (const auto& [text, valid] : cases)
+        EXPECT_EQ (SavedState::isValidUtf8 (text.data(), text.size()), valid) << text;
+}
+
 TEST (SavedStateDepth, CountsElementNestingAndRefusesUnbalancedMarkup)
 {
     const std::pair<const char*, int> cases[] = {
@@ -328,6 +343,7 @@ TEST (SavedStateDepth, CountsElementNestingAndRefusesUnbalancedMarkup)
         { "<a></a></b>", -1 },
         { "<a x=\"1></a>", -1 },
         { "<a><?pi?>text</a>", -1 },
+        { "<a x=\"<?\">text</a>", -1 },
     };
 
     for (const auto& [text, depth] : cases)

@@ -1,5 +1,6 @@
 #include "CaptionFormats.h"
 #include "Parameters.h"
+#include "SavedState.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     // A caption's text editor only ever holds valid text.
     const auto* bytes = reinterpret_cast<const char*> (data);
     const auto length = (int) juce::jmin (size, (size_t) 4096);
-    if (! juce::CharPointer_UTF8::isValidString (bytes, length))
+    if (! SavedState::isValidUtf8 (bytes, (size_t) length))
         return 0;
 
     const auto text = juce::String::fromUTF8 (bytes, length);
