@@ -52,19 +52,32 @@ shot() {
     echo "$home/$1.png"
 }
 
-playing="$(shot playing)"
-above "$(share "$playing" "#1293bc")" 0.003 || fail "the Play button does not show the transport playing"
-above "$(share "$playing" white)" 0.003 || fail "no white text in the transport bar"
-[[ -z "$screenshot" ]] || cp "$playing" "$screenshot"
+# Waits for the Play button's teal to show (or, with "absent", to go); the
+# slower sanitizer builds take a while to paint. Leaves the last shot in $last.
+teal="#1293bc"
+last=""
+wait_for_teal() {
+    for _ in $(seq 40); do
+        last="$(shot "$1")"
+        if above "$(share "$last" "$teal")" 0.003; then
+            [[ "${2:-}" != absent ]] && return 0
+        else
+            [[ "${2:-}" == absent ]] && return 0
+        fi
+        sleep 0.5
+    done
+    return 1
+}
+
+wait_for_teal playing || fail "the Play button does not show the transport playing"
+above "$(share "$last" white)" 0.003 || fail "no white text in the transport bar"
+[[ -z "$screenshot" ]] || cp "$last" "$screenshot"
 
 xdotool mousemove --window "$window" 400 200 key space
-sleep 0.5
-stopped="$(shot stopped)"
-above "$(share "$stopped" "#1293bc")" 0.003 && fail "the space bar did not stop the transport"
+wait_for_teal stopped absent || fail "the space bar did not stop the transport"
 
 xdotool key space
-sleep 0.5
-above "$(share "$(shot restarted)" "#1293bc")" 0.003 || fail "the space bar did not restart the transport"
+wait_for_teal restarted || fail "the space bar did not restart the transport"
 
 # The close button at the right end of the title bar.
 xdotool mousemove --window "$window" $((WIDTH - 17)) 13 click 1
