@@ -65,10 +65,7 @@ void Gyrex3VEvarUvovud<SampleType>::prepare (double hostSampleRate, int maximumB
     const auto tenSeconds = juce::jmax (0, (int) (sampleRate * 10.0f));
 
     for (auto* line : { &echoDelay, &widthDelay, &bendDelay })
-    {
-        line->prepare ((int) spec.numChannels);
-        line->setMaximumDelayInSamples (tenSeconds);
-    }
+        line->prepare ((int) spec.numChannels, tenSeconds, chunkCapacity);
 
     for (auto& filter : lowPassFilters)
         filter.reset();
@@ -300,7 +297,7 @@ void Gyrex3VEvarUvovud<SampleType>::runFrames (int numChannels, int numSamples, 
         }
 
         for (int c = 0; c < numChannels; ++c)
-            widthDelay.pushSample (c, middle);
+            widthDelay.write (c, &middle, 1);
 
         for (int c = 0; c < numChannels; ++c)
         {
@@ -313,9 +310,12 @@ void Gyrex3VEvarUvovud<SampleType>::runFrames (int numChannels, int numSamples, 
             const auto S = softClip ((float) shaped);
 
             // Echo and the room's return.
-            const auto echo = echoDelay.popSample (c);
+            float echo;
+            echoDelay.read (c, &echo, 1);
             const auto v = echo + S;
-            echoDelay.pushSample (c, s.echoFeedbackGain * v);
+            const auto fed = s.echoFeedbackGain * v;
+            echoDelay.write (c, &fed, 1);
+            echoDelay.advance (c, 1);
             const auto E = (v * minus12dB) * s.echoOutputGain;
             const auto Rv = (room[c][n] * minus6dB) * s.reverbReturnGain;
             const auto T = softClip ((S + E) + Rv);
@@ -324,7 +324,9 @@ void Gyrex3VEvarUvovud<SampleType>::runFrames (int numChannels, int numSamples, 
             const auto K = tanhApprox (T + colourAmount * tanhApprox (s.colourDrive * T));
 
             // Width: the middle 12 ms ago, inverted on the right, trimmed on one side.
-            auto h = widthDelay.popSample (c);
+            float h;
+            widthDelay.read (c, &h, 1);
+            widthDelay.advance (c, 1);
             if (odd)
                 h = -h;
             h = h * minus3dB;
@@ -333,8 +335,10 @@ void Gyrex3VEvarUvovud<SampleType>::runFrames (int numChannels, int numSamples, 
             const auto W = widthAmount * h + K;
 
             // Bend: written first, so a delay of 0 returns this frame's input.
-            bendDelay.pushSample (c, W);
-            const auto bent = bendDelay.popSample (c);
+            bendDelay.write (c, &W, 1);
+            float bent;
+            bendDelay.read (c, &bent, 1);
+            bendDelay.advance (c, 1);
             bendDelay.setDelay (bendDelayNow);
             const auto B = (1.0f - s.bendAmount) * W + s.bendAmount * bent;
 
