@@ -1,3 +1,12 @@
+// GCC, unlike Clang and MSVC, assumes by default that a float operation may
+// trap, and then keeps every comparison in a loop as a branch, which stops it
+// vectorising the chain's loops. Nothing here reads the floating-point
+// exception flags. Placed before every include, so that the inline functions
+// this file uses are compiled alike and can be inlined.
+#if defined (__GNUC__) && ! defined (__clang__)
+ #pragma GCC optimize ("no-trapping-math")
+#endif
+
 #include "GardnerRooms.h"
 
 #include <cmath>
@@ -200,10 +209,28 @@ int GardnerLargeRoom::runLength (int numChannels, int framesLeft, bool& loopAhea
 
 void GardnerLargeRoom::processRun (int numChannels, int start, int numFrames, bool loopAhead) noexcept
 {
+    // The channels' LFOs get the same settings and as many samples, so they
+    // normally run in step; then the first one's outputs serve them all.
     for (int c = 0; c < numChannels; ++c)
     {
+        auto& lfo = lfos[(size_t) c];
         auto& run = runs[(size_t) c];
-        lfos[(size_t) c].renderBlock (run.lfoPhases.data(), run.lfoNormal.data(), run.lfoQuadrature.data(), numFrames);
+        const bool inStep = c > 0 && lfo.runsInStepWith (lfoBeforeRun);
+
+        if (c == 0)
+            lfoBeforeRun = lfo;
+
+        if (inStep)
+        {
+            lfo = lfos[0];
+            run.lfoRun = &runs[0];
+        }
+        else
+        {
+            lfo.renderBlock (run.lfoPhases.data(), run.lfoNormal.data(), run.lfoQuadrature.data(), numFrames);
+            run.lfoRun = &run;
+        }
+
         modulationDelays (run, c, numFrames);
     }
 
@@ -279,13 +306,14 @@ void GardnerLargeRoom::processRun (int numChannels, int start, int numFrames, bo
             delayLine.advance (c, numFrames);
     }
 
-    const auto& last = runs[(size_t) numChannels - 1];
-    const auto normal = last.lfoNormal[(size_t) numFrames - 1], quadrature = last.lfoQuadrature[(size_t) numFrames - 1];
+    const auto& lastLfo = *runs[(size_t) numChannels - 1].lfoRun;
+    const auto normal = lastLfo.lfoNormal[(size_t) numFrames - 1], quadrature = lastLfo.lfoQuadrature[(size_t) numFrames - 1];
     lfoOutput = { normal, -normal, quadrature, -quadrature };
 }
 
 void GardnerLargeRoom::modulationDelays (ChannelRun& run, int channel, int numFrames) noexcept
 {
+    const auto& lfoRun = *run.lfoRun;
     // t = depth (lfo × 24) + base in double, rounded to float. The recurrence's
     // sine is within the LFO's tolerance, so t's rounding is certain unless t
     // lies within a bound of that from a rounding boundary; those rare frames,
@@ -299,8 +327,8 @@ void GardnerLargeRoom::modulationDelays (ChannelRun& run, int channel, int numFr
 
     for (int i = 0; i < numFrames; ++i)
     {
-        const auto t2 = depth * (run.lfoNormal[(size_t) i] * samplesPerModulationUnit) + base2;
-        const auto t5 = depth * (run.lfoQuadrature[(size_t) i] * samplesPerModulationUnit) + base5;
+        const auto t2 = depth * (lfoRun.lfoNormal[(size_t) i] * samplesPerModulationUnit) + base2;
+        const auto t5 = depth * (lfoRun.lfoQuadrature[(size_t) i] * samplesPerModulationUnit) + base5;
         run.line2Delays[(size_t) i] = (float) t2;
         run.line5Delays[(size_t) i] = (float) t5;
         unsettled |= (int) ((float) (t2 - tolerance2) != (float) (t2 + tolerance2))
@@ -317,6 +345,7 @@ void GardnerLargeRoom::modulationDelays (ChannelRun& run, int channel, int numFr
 
 void GardnerLargeRoom::settleModulationDelays (ChannelRun& run, int channel, int numFrames) noexcept
 {
+    const auto& lfoRun = *run.lfoRun;
     const auto depth = (double) parameters.modulationDepth;
     const auto waveform = lfos[(size_t) channel].getParameters().waveform;
     const auto base2 = run.baseDelays[line (2)], base5 = run.baseDelays[line (5)];
@@ -324,7 +353,7 @@ void GardnerLargeRoom::settleModulationDelays (ChannelRun& run, int channel, int
 
     for (size_t i = 0; i < (size_t) numFrames; ++i)
     {
-        const auto phase = run.lfoPhases[i];
+        const auto phase = lfoRun.lfoPhases[i];
         const auto t2 = (float) (depth * (LFO::waveformValue (waveform, phase) * samplesPerModulationUnit) + base2);
         const auto t5 = (float) (depth * (LFO::waveformValue (waveform, LFO::quadraturePhaseOf (phase)) * samplesPerModulationUnit) + base5);
 

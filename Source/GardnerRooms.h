@@ -101,6 +101,7 @@ private:
         Run line2Delays, line5Delays;
         Run signal, sectionA, sectionB, loopOutput, output;
         float line2Delay, line5Delay;    // as last set, kept while a swing value is negative
+        const ChannelRun* lfoRun;        // the run whose LFO values this channel uses
     };
 
     int runLength (int numChannels, int framesLeft, bool& loopAhead) const noexcept;
@@ -126,5 +127,6 @@ private:
     int sampleRate = 44100;
 
     std::array<ChannelRun, maximumChannels> runs {};
+    LFO lfoBeforeRun;
     Run delayed {}, written {};
 };

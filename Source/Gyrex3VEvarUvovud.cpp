@@ -1,12 +1,21 @@
+// GCC, unlike Clang and MSVC, assumes by default that a float operation may
+// trap, and then keeps every comparison in a loop as a branch, which stops it
+// vectorising the chain's loops. Nothing here reads the floating-point
+// exception flags. Placed before every include, so that the inline functions
+// this file uses are compiled alike and can be inlined.
+#if defined (__GNUC__) && ! defined (__clang__)
+ #pragma GCC optimize ("no-trapping-math")
+#endif
+
 #include "Gyrex3VEvarUvovud.h"
 
 using namespace ChainFormulas;
 
 namespace
 {
-    // Blocks are processed in pieces of at most this many samples when the host
-    // announced a smaller or no block size, so the working buffers stay useful.
-    constexpr int minimumChunkCapacity = 512;
+    // Blocks are processed in chunks of at most this many frames, so that the
+    // values a chunk passes from stage to stage stay in the nearest cache.
+    constexpr int longestChunk = 512;
 
     // The fixed reverb setting: damping 20 kHz, feedback 0.6, 0.3 (unused),
     // modulation depth 0.4 at 2.25 Hz, size 1.
@@ -52,17 +61,20 @@ Gyrex3VEvarUvovud<SampleType>::Gyrex3VEvarUvovud() = default;
 template <typename SampleType>
 void Gyrex3VEvarUvovud<SampleType>::prepare (double hostSampleRate, int maximumBlockSize, int numChannels)
 {
+    juce::ignoreUnused (maximumBlockSize);
     sampleRate = (float) hostSampleRate;
     preparedChannels = juce::jlimit (0, 2, numChannels);
-    chunkCapacity = juce::jmax (minimumChunkCapacity, maximumBlockSize);
+
+    // A chunk writes the width and bend lines ahead of reading them, so it
+    // stays well within their ten seconds even at absurdly low rates.
+    const auto tenSeconds = juce::jmax (0, (int) (sampleRate * 10.0f));
+    chunkCapacity = juce::jlimit (1, longestChunk, tenSeconds / 2);
 
     const juce::dsp::ProcessSpec spec { hostSampleRate, (juce::uint32) chunkCapacity, (juce::uint32) juce::jmax (1, preparedChannels) };
 
     reverb.prepare (spec);
     reverbParameters = roomSetting;
     reverb.setParameters (reverbParameters);
-
-    const auto tenSeconds = juce::jmax (0, (int) (sampleRate * 10.0f));
 
     for (auto* line : { &echoDelay, &widthDelay, &bendDelay })
         line->prepare ((int) spec.numChannels, tenSeconds, chunkCapacity);
@@ -92,6 +104,23 @@ void Gyrex3VEvarUvovud<SampleType>::prepare (double hostSampleRate, int maximumB
 
     wetBuffer.setSize ((int) spec.numChannels, chunkCapacity, false, true, false);
     reverbBuffer.setSize ((int) spec.numChannels, chunkCapacity, false, true, false);
+    chunk.resize (chunkCapacity);
+}
+
+template <typename SampleType>
+void Gyrex3VEvarUvovud<SampleType>::ChunkValues::resize (int frames)
+{
+    const auto size = (size_t) frames;
+
+    for (auto* values : { &rotationPhases, &panPositions, &shapeExponents, &shapeGains })
+        values->assign (size, 0.0);
+
+    for (auto* values : { &shapeScales, &frontWeights, &rearWeights, &colourAmounts, &widthAmounts, &sliceAmounts,
+                          &filterAmounts, &left, &right, &middle, &stage[0], &stage[1], &scratch })
+        values->assign (size, 0.0f);
+
+    bendDelays.assign (size + 1, 0.0f);
+    sliceGateClosed.assign (size, 0);
 }
 
 template <typename SampleType>
@@ -254,106 +283,240 @@ void Gyrex3VEvarUvovud<SampleType>::runFrames (int numChannels, int numSamples, 
     updateEQCurves();
     echoDelay.setDelay (s.echoDelaySamples);
 
-    auto* const* wet = wetBuffer.getArrayOfWritePointers();
-    const auto* const* room = reverbBuffer.getArrayOfReadPointers();
-    const bool mono = numChannels == 1;
+    // The chain runs stage by stage over the chunk rather than frame by
+    // frame. Each stage keeps its per-frame order where it has state: the
+    // clocks, the echo (read before write), the bend (write, then read with
+    // the delay set before), and the one slice smoother the channels step in turn.
+    advanceClocks (s, numSamples);
+    placeFrames (s, numSamples);
+    readChannelMeans (numChannels, numSamples);
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int c = 0; c < numChannels; ++c)
     {
-        // Left, right and middle of the input-stage signal.
-        const auto left = softClip (wet[0][n]);
-        const auto right = mono ? left : softClip (wet[1][n]);
-        const auto middle = mono ? left : softClip ((wet[0][n] + wet[1][n]) / 2.0f);
+        spatialStages (c, s, numSamples);
+        colourWidthAndBend (c, s, numSamples);
+    }
 
-        // Rotation clock.
+    if (numChannels == 2)
+        sliceAndFilter<2> (numSamples);
+    else
+        sliceAndFilter<1> (numSamples);
+}
+
+template <typename SampleType>
+void Gyrex3VEvarUvovud<SampleType>::advanceClocks (const BlockSettings& s, int numFrames) noexcept
+{
+    for (size_t n = 0; n < (size_t) numFrames; ++n)
+    {
         rotationPhase += rotationIncrement;
         if (rotationPhase >= 1.0)
             rotationPhase -= std::floor (rotationPhase);
 
-        panPosition = panPositionForPhase (rotationPhase);
-        const auto sides = std::abs (panPosition);
-        const bool front = frontHalf (rotationPhase);
+        chunk.rotationPhases[n] = rotationPhase;
 
-        // Shape: quieter towards the sides from the centre of one half, and
-        // quietest at the centre of the other. Its depth stays within 0 … -24 dB.
-        const bool formulaA = (s.shapeMix >= 0.0f) == front;
-        const auto shapeGain = gainAboveFloorD ((double) s.shapeDepth * (formulaA ? sides : 1.0 - sides));
-
-        // Position-dependent amounts, shared by all channels of the frame.
-        const auto colourAmount = stageAmount (s.colourMix, rotationPhase, panPosition);
-        const auto widthAmount = stageAmount (s.widthMix, rotationPhase, panPosition);
-        const auto sliceAmount = stageAmount (s.sliceMix, rotationPhase, panPosition);
-        const auto filterAmount = stageAmount (s.filterMix, rotationPhase, panPosition);
-
-        // Bend delay for this frame; channel 0 still reads with the previous frame's.
-        const auto q = juce::jlimit (0.0f, 1.0f, (float) rotationPhase);
-        const auto bendDelayNow = s.bendScale * (0.5f * std::sin ((q + q - 0.5f) * 3.1415927f) + 0.5f);
-
-        // Slice clock.
         if (sliceCounter > s.sliceThreshold)
         {
             sliceCounter = 0;
             sliceGateClosed = ! sliceGateClosed;
         }
 
-        for (int c = 0; c < numChannels; ++c)
-            widthDelay.write (c, &middle, 1);
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const bool odd = (c & 1) != 0;
-
-            // Pan crossfeed and shape.
-            const auto p = panCrossfeed (left, right, panPosition, odd);
-            const auto shaped = formulaA ? (double) p * shapeGain
-                                         : (double) (p * s.shapeDepthGain) * shapeGain;
-            const auto S = softClip ((float) shaped);
-
-            // Echo and the room's return.
-            float echo;
-            echoDelay.read (c, &echo, 1);
-            const auto v = echo + S;
-            const auto fed = s.echoFeedbackGain * v;
-            echoDelay.write (c, &fed, 1);
-            echoDelay.advance (c, 1);
-            const auto E = (v * minus12dB) * s.echoOutputGain;
-            const auto Rv = (room[c][n] * minus6dB) * s.reverbReturnGain;
-            const auto T = softClip ((S + E) + Rv);
-
-            // Colour.
-            const auto K = tanhApprox (T + colourAmount * tanhApprox (s.colourDrive * T));
-
-            // Width: the middle 12 ms ago, inverted on the right, trimmed on one side.
-            float h;
-            widthDelay.read (c, &h, 1);
-            widthDelay.advance (c, 1);
-            if (odd)
-                h = -h;
-            h = h * minus3dB;
-            if ((s.widthPan > 0.0f && ! odd) || (s.widthPan <= 0.0f && odd))
-                h = h * s.widthTrim;
-            const auto W = widthAmount * h + K;
-
-            // Bend: written first, so a delay of 0 returns this frame's input.
-            bendDelay.write (c, &W, 1);
-            float bent;
-            bendDelay.read (c, &bent, 1);
-            bendDelay.advance (c, 1);
-            bendDelay.setDelay (bendDelayNow);
-            const auto B = (1.0f - s.bendAmount) * W + s.bendAmount * bent;
-
-            // Slice: one smoother shared by all channels.
-            sliceSmoother.setTargetValue (sliceGateClosed ? 0.0f : B);
-            const auto sliced = sliceSmoother.getNextValue();
-            const auto Sl = (1.0f - sliceAmount) * B + sliceAmount * sliced;
-
-            // Filter.
-            const auto f = lowPassFilters[(size_t) (c & 1)].process (Sl, lowPassCoefficients);
-            wet[c][n] = (1.0f - filterAmount) * Sl + filterAmount * f;
-        }
-
+        chunk.sliceGateClosed[n] = sliceGateClosed ? 1 : 0;
         ++sliceCounter;
     }
+
+    panPosition = panPositionForPhase (rotationPhase);
+}
+
+template <typename SampleType>
+void Gyrex3VEvarUvovud<SampleType>::placeFrames (const BlockSettings& s, int numFrames) noexcept
+{
+    const auto frames = (size_t) numFrames;
+    const auto* __restrict phases = chunk.rotationPhases.data();
+    auto* __restrict panPositions = chunk.panPositions.data();
+    auto* __restrict shapeScales = chunk.shapeScales.data();
+    auto* __restrict shapeExponents = chunk.shapeExponents.data();
+    auto* __restrict frontWeights = chunk.frontWeights.data();
+    auto* __restrict rearWeights = chunk.rearWeights.data();
+    const bool positiveShape = s.shapeMix >= 0.0f;
+    const auto shapeDepth = (double) s.shapeDepth;
+    const auto shapeDepthGain = s.shapeDepthGain;
+
+    for (size_t n = 0; n < frames; ++n)
+    {
+        const auto pan = panPositionForPhase (phases[n]);
+        const auto sides = std::abs (pan);
+        panPositions[n] = pan;
+
+        // Shape: quieter towards the sides from the centre of one half
+        // (formula A), quietest at the centre of the other (formula B).
+        const bool formulaA = positiveShape == frontHalf (phases[n]);
+        shapeScales[n] = formulaA ? 1.0f : shapeDepthGain;
+        shapeExponents[n] = shapeDepth * (formulaA ? sides : 1.0 - sides);
+    }
+
+    // The position weight of a control acting in the front or the rear half.
+    for (size_t n = 0; n < frames; ++n)
+    {
+        const auto weight = (float) (1.0 - std::abs (panPositions[n]));
+        const bool front = frontHalf (phases[n]);
+        frontWeights[n] = front ? weight : 0.0f;
+        rearWeights[n] = front ? 0.0f : weight;
+    }
+
+    // The position-dependent amounts: a positive control acts in the rear half.
+    const auto amounts = [&] (float mixControl, std::vector<float>& amount)
+    {
+        const auto* weights = (mixControl >= 0.0f ? chunk.rearWeights : chunk.frontWeights).data();
+        const auto size = std::abs (mixControl) / 100.0f;
+
+        for (size_t n = 0; n < frames; ++n)
+            amount[n] = softClip (size * weights[n]);
+    };
+
+    amounts (s.colourMix, chunk.colourAmounts);
+    amounts (s.widthMix, chunk.widthAmounts);
+    amounts (s.sliceMix, chunk.sliceAmounts);
+    amounts (s.filterMix, chunk.filterAmounts);
+
+    // The bend delay of each frame; channel 0 still reads with the one before.
+    chunk.bendDelays[0] = bendDelay.getDelay();
+
+    for (size_t n = 0; n < frames; ++n)
+    {
+        const auto q = juce::jlimit (0.0f, 1.0f, (float) phases[n]);
+        chunk.bendDelays[n + 1] = s.bendScale * (0.5f * std::sin ((q + q - 0.5f) * 3.1415927f) + 0.5f);
+        chunk.shapeGains[n] = gainAboveFloorD (chunk.shapeExponents[n]);
+    }
+
+    bendDelay.setDelay (chunk.bendDelays[frames]);
+}
+
+template <typename SampleType>
+void Gyrex3VEvarUvovud<SampleType>::readChannelMeans (int numChannels, int numFrames) noexcept
+{
+    const auto* first = wetBuffer.getReadPointer (0);
+    const auto* second = wetBuffer.getReadPointer (numChannels - 1);
+
+    if (numChannels == 1)
+    {
+        for (size_t n = 0; n < (size_t) numFrames; ++n)
+            chunk.left[n] = chunk.right[n] = chunk.middle[n] = softClip (first[n]);
+    }
+    else
+    {
+        for (size_t n = 0; n < (size_t) numFrames; ++n)
+        {
+            chunk.left[n] = softClip (first[n]);
+            chunk.right[n] = softClip (second[n]);
+            chunk.middle[n] = softClip ((first[n] + second[n]) / 2.0f);
+        }
+    }
+
+    // Every channel's width line takes the middle before any channel reads it.
+    for (int c = 0; c < numChannels; ++c)
+        widthDelay.write (c, chunk.middle.data(), numFrames);
+}
+
+template <typename SampleType>
+void Gyrex3VEvarUvovud<SampleType>::spatialStages (int channel, const BlockSettings& s, int numFrames) noexcept
+{
+    const bool odd = (channel & 1) != 0;
+    auto* stage = chunk.stage[(size_t) channel].data();
+    auto* echo = chunk.scratch.data();
+    const auto* room = reverbBuffer.getReadPointer (channel);
+
+    // Pan crossfeed and shape.
+    for (size_t n = 0; n < (size_t) numFrames; ++n)
+    {
+        const auto p = panCrossfeed (chunk.left[n], chunk.right[n], chunk.panPositions[n], odd);
+        stage[n] = softClip ((float) ((double) (p * chunk.shapeScales[n]) * chunk.shapeGains[n]));
+    }
+
+    // Echo and the room's return. The echo reads before it writes, so it runs
+    // in pieces no longer than its delay.
+    const auto piece = juce::jmin (echoDelay.getMaximumRunLength(), juce::jmax (1, echoDelay.getWholeDelay()));
+
+    for (int start = 0; start < numFrames; start += piece)
+    {
+        const auto length = juce::jmin (piece, numFrames - start);
+        auto* S = stage + start;
+        echoDelay.read (channel, echo, length);
+
+        for (size_t n = 0; n < (size_t) length; ++n)
+        {
+            const auto v = echo[n] + S[n];
+            echo[n] = s.echoFeedbackGain * v;
+            const auto E = (v * minus12dB) * s.echoOutputGain;
+            const auto Rv = (room[(size_t) start + n] * minus6dB) * s.reverbReturnGain;
+            S[n] = softClip ((S[n] + E) + Rv);
+        }
+
+        echoDelay.write (channel, echo, length);
+        echoDelay.advance (channel, length);
+    }
+}
+
+template <typename SampleType>
+void Gyrex3VEvarUvovud<SampleType>::colourWidthAndBend (int channel, const BlockSettings& s, int numFrames) noexcept
+{
+    const bool odd = (channel & 1) != 0;
+    auto* stage = chunk.stage[(size_t) channel].data();
+    auto* delayed = chunk.scratch.data();
+
+    // Width: the middle 12 ms ago, inverted on the right, trimmed on one side.
+    const auto polarity = odd ? -1.0f : 1.0f;
+    const bool trimmed = (s.widthPan > 0.0f && ! odd) || (s.widthPan <= 0.0f && odd);
+    const auto trim = trimmed ? s.widthTrim : 1.0f;
+    widthDelay.read (channel, delayed, numFrames);
+    widthDelay.advance (channel, numFrames);
+
+    for (size_t n = 0; n < (size_t) numFrames; ++n)
+    {
+        const auto T = stage[n];
+        const auto K = tanhApprox (T + chunk.colourAmounts[n] * tanhApprox (s.colourDrive * T));
+        const auto h = ((polarity * delayed[n]) * minus3dB) * trim;
+        stage[n] = chunk.widthAmounts[n] * h + K;
+    }
+
+    // Bend: written first, so a delay of 0 returns the frame's own input.
+    bendDelay.write (channel, stage, numFrames);
+    bendDelay.readEach (channel, chunk.bendDelays.data() + (channel == 0 ? 0 : 1), delayed, numFrames);
+    bendDelay.advance (channel, numFrames);
+
+    for (size_t n = 0; n < (size_t) numFrames; ++n)
+        stage[n] = (1.0f - s.bendAmount) * stage[n] + s.bendAmount * delayed[n];
+}
+
+template <typename SampleType>
+template <int numChannels>
+void Gyrex3VEvarUvovud<SampleType>::sliceAndFilter (int numFrames) noexcept
+{
+    // The smoother and the filters run sample after sample; held in locals so
+    // that they stay in registers.
+    auto smoother = sliceSmoother;
+    auto filters = lowPassFilters;
+    const auto coefficients = lowPassCoefficients;
+    auto* const* wet = wetBuffer.getArrayOfWritePointers();
+
+    for (size_t n = 0; n < (size_t) numFrames; ++n)
+    {
+        const bool closed = chunk.sliceGateClosed[n] != 0;
+        const auto sliceAmount = chunk.sliceAmounts[n], filterAmount = chunk.filterAmounts[n];
+
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
+        {
+            const auto B = chunk.stage[c][n];
+            smoother.setTargetValue (closed ? 0.0f : B);
+            const auto sliced = smoother.getNextValue();
+            const auto Sl = (1.0f - sliceAmount) * B + sliceAmount * sliced;
+
+            const auto f = filters[c].process (Sl, coefficients);
+            wet[c][n] = (1.0f - filterAmount) * Sl + filterAmount * f;
+        }
+    }
+
+    sliceSmoother = smoother;
+    lowPassFilters = filters;
 }
 
 template class Gyrex3VEvarUvovud<float>;

@@ -8,8 +8,10 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 #include <optional>
+#include <vector>
 
 // What the host's transport says for one block.
 struct HostTransport
@@ -100,9 +102,31 @@ public:
 private:
     struct BlockSettings;
 
+    // What the chain needs of each frame of a chunk: the values the channels
+    // share, and each channel's signal between its stages.
+    struct ChunkValues
+    {
+        void resize (int frames);
+
+        std::vector<double> rotationPhases, panPositions, shapeExponents, shapeGains;
+        std::vector<float> shapeScales, frontWeights, rearWeights;
+        std::vector<float> colourAmounts, widthAmounts, sliceAmounts, filterAmounts;
+        std::vector<float> bendDelays;    // bendDelays[n] is the delay before frame n
+        std::vector<float> left, right, middle;
+        std::vector<unsigned char> sliceGateClosed;
+        std::array<std::vector<float>, 2> stage;
+        std::vector<float> scratch;
+    };
+
     void processChunk (SampleType* const* channels, int numChannels, int numSamples, const HostTransport& transport) noexcept;
     void runFrames (int numChannels, int numSamples, double tempo) noexcept;
     BlockSettings readBlockSettings (double tempo) const noexcept;
+    void advanceClocks (const BlockSettings& s, int numFrames) noexcept;
+    void placeFrames (const BlockSettings& s, int numFrames) noexcept;
+    void readChannelMeans (int numChannels, int numFrames) noexcept;
+    void spatialStages (int channel, const BlockSettings& s, int numFrames) noexcept;
+    void colourWidthAndBend (int channel, const BlockSettings& s, int numFrames) noexcept;
+    template <int numChannels> void sliceAndFilter (int numFrames) noexcept;
 
     const std::array<std::atomic<float>*, numParameters> mirrors {{
 #define GYREX_MIRROR_ADDRESS(name, ...) &name,
@@ -110,7 +134,8 @@ private:
 #undef GYREX_MIRROR_ADDRESS
     }};
 
+    ChunkValues chunk;
     int preparedChannels = 0;
-    int chunkCapacity = 0;
+    int chunkCapacity = 1;
     float eqCurveSampleRate = 0.0f, eqCurveFrequency = 0.0f;
 };

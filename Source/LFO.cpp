@@ -1,5 +1,6 @@
 #include "LFO.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -101,27 +102,40 @@ void LFO::renderBlock (double* phases, double* normal, double* quadrature, int n
 
     const auto step = 2.0 * phaseIncrement * floatPi;
     const auto cosStep = std::cos (step), sinStep = std::sin (step);
-    double s = 0.0, c = 1.0;
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int start = 0; start < numSamples; start += anchorInterval)
     {
-        if (wrapPhase() || n % anchorInterval == 0)
+        const auto end = std::min (numSamples, start + anchorInterval);
+        double s = 0.0, c = 0.0;
+        bool anchored = false;
+
+        for (int n = start; n < end; ++n)
         {
-            const auto angle = 2.0 * phase * floatPi - floatPi;
-            s = std::sin (angle);
-            c = std::cos (angle);
+            if (wrapPhase() || ! anchored)
+            {
+                const auto angle = 2.0 * phase * floatPi - floatPi;
+                s = std::sin (angle);
+                c = std::cos (angle);
+                anchored = true;
+            }
+
+            quadraturePhase = quadraturePhaseOf (phase);
+            const bool quadratureWrapped = quadraturePhase < phase;
+            phases[n] = phase;
+            normal[n] = -s;
+            quadrature[n] = quadratureWrapped ? -(s * cosQuarterWrapped + c * sinQuarterWrapped)
+                                              : -(s * cosQuarter + c * sinQuarter);
+            phase += phaseIncrement;
+
+            const auto rotated = s * cosStep + c * sinStep;
+            c = c * cosStep - s * sinStep;
+            s = rotated;
         }
-
-        quadraturePhase = quadraturePhaseOf (phase);
-        const bool quadratureWrapped = quadraturePhase < phase;
-        phases[n] = phase;
-        normal[n] = -s;
-        quadrature[n] = quadratureWrapped ? -(s * cosQuarterWrapped + c * sinQuarterWrapped)
-                                          : -(s * cosQuarter + c * sinQuarter);
-        phase += phaseIncrement;
-
-        const auto rotated = s * cosStep + c * sinStep;
-        c = c * cosStep - s * sinStep;
-        s = rotated;
     }
+}
+
+bool LFO::runsInStepWith (const LFO& other) const noexcept
+{
+    return parameters.waveform == other.parameters.waveform && parameters.frequency == other.parameters.frequency
+        && sampleRate == other.sampleRate && phase == other.phase && phaseIncrement == other.phaseIncrement;
 }

@@ -45,6 +45,9 @@ public:
     void renderBlock (double* phases, double* normal, double* quadrature, int numSamples);
 
     static constexpr int anchorInterval = 256;
+
+    // True if this oscillator gives the same outputs as the other from now on.
+    bool runsInStepWith (const LFO& other) const noexcept;
     static constexpr double sineTolerance = 1.0e-12;
 
     const OscillatorParameters& getParameters() const noexcept { return parameters; }

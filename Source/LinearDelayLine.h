@@ -34,6 +34,8 @@ public:
         stride = (size_t) (length + runLength);
         data.assign ((size_t) channels * stride, 0.0f);
         positions.assign ((size_t) channels, 0);
+        wholes.assign ((size_t) runLength, 0);
+        fractionsOfRun.assign ((size_t) runLength, 0.0f);
         setDelay (delay);
     }
 
@@ -89,21 +91,40 @@ public:
     }
 
     // The run's output with a delay of its own for each frame, each limited
-    // as setDelay limits it.
-    void readEach (int channel, const float* __restrict delays, float* __restrict out, int numFrames) const noexcept
+    // as setDelay limits it. Frames whose whole delays agree are read as one
+    // stretch, so a slowly swept delay reads almost as fast as a fixed one.
+    void readEach (int channel, const float* __restrict delays, float* __restrict out, int numFrames) noexcept
     {
-        const auto* __restrict channelData = data.data() + (size_t) channel * stride;
-        const auto position = positions[(size_t) channel];
+        auto* __restrict wholeDelays = wholes.data();
+        auto* __restrict fractions = fractionsOfRun.data();
+        const auto upperLimit = (float) (length - 1);
 
         for (int i = 0; i < numFrames; ++i)
         {
-            const auto d = limit (delays[i]);
-            const auto w = (int) d;
-            const auto f = d - (float) w;
-            auto index = position + i - w - 1;
-            index += index < 0 ? length : 0;
-            const auto older = channelData[index], newer = channelData[index + 1];
-            out[i] = newer + f * (older - newer);
+            const auto d = delays[i] >= 0.0f ? std::min (delays[i], upperLimit) : 0.0f;
+            wholeDelays[i] = (int) d;
+            fractions[i] = d - (float) wholeDelays[i];
+        }
+
+        const auto* channelData = data.data() + (size_t) channel * stride;
+
+        for (int start = 0; start < numFrames;)
+        {
+            const auto wholeDelay = wholeDelays[start];
+            auto end = start + 1;
+
+            while (end < numFrames && wholeDelays[end] == wholeDelay)
+                ++end;
+
+            const auto* __restrict older = channelData + firstIndex (channel, wholeDelay) + start;
+            const auto* __restrict newer = older + 1;
+            const auto* __restrict f = fractions + start;
+            auto* __restrict o = out + start;
+
+            for (int i = 0; i < end - start; ++i)
+                o[i] = newer[i] + f[i] * (older[i] - newer[i]);
+
+            start = end;
         }
     }
 
@@ -131,6 +152,8 @@ private:
 
     std::vector<float> data;
     std::vector<int> positions;
+    std::vector<int> wholes;
+    std::vector<float> fractionsOfRun;
     int channels = 0, length = 4, runLength = 1;
     size_t stride = 5;
     float delay = 0.0f, fraction = 0.0f;
