@@ -1,11 +1,4 @@
-// GCC, unlike Clang and MSVC, assumes by default that a float operation may
-// trap, and then keeps every comparison in a loop as a branch, which stops it
-// vectorising the chain's loops. Nothing here reads the floating-point
-// exception flags. Placed before every include, so that the inline functions
-// this file uses are compiled alike and can be inlined.
-#if defined (__GNUC__) && ! defined (__clang__)
- #pragma GCC optimize ("no-trapping-math")
-#endif
+#include "VectorisedLoops.h"
 
 #include "GardnerRooms.h"
 
@@ -207,7 +200,7 @@ int GardnerLargeRoom::runLength (int numChannels, int framesLeft, bool& loopAhea
     return frames;
 }
 
-void GardnerLargeRoom::processRun (int numChannels, int start, int numFrames, bool loopAhead) noexcept
+GYREX_VECTOR_CLONES void GardnerLargeRoom::processRun (int numChannels, int start, int numFrames, bool loopAhead) noexcept
 {
     // The channels' LFOs get the same settings and as many samples, so they
     // normally run in step; then the first one's outputs serve them all.
@@ -311,7 +304,7 @@ void GardnerLargeRoom::processRun (int numChannels, int start, int numFrames, bo
     lfoOutput = { normal, -normal, quadrature, -quadrature };
 }
 
-void GardnerLargeRoom::modulationDelays (ChannelRun& run, int channel, int numFrames) noexcept
+GYREX_VECTOR_CLONES void GardnerLargeRoom::modulationDelays (ChannelRun& run, int channel, int numFrames) noexcept
 {
     const auto& lfoRun = *run.lfoRun;
     // t = depth (lfo × 24) + base in double, rounded to float. The recurrence's
@@ -367,7 +360,7 @@ void GardnerLargeRoom::settleModulationDelays (ChannelRun& run, int channel, int
     }
 }
 
-void GardnerLargeRoom::readLoopOutput (ChannelRun& run, int channel, int numFrames) noexcept
+GYREX_VECTOR_CLONES void GardnerLargeRoom::readLoopOutput (ChannelRun& run, int channel, int numFrames) noexcept
 {
     // The section B output y11 = dB - 0.5 x8 and the section's inner input 0.5 y11.
     auto* dB = run.sectionB.data();
@@ -413,7 +406,7 @@ void GardnerLargeRoom::closeLoop (int start, int numFrames) noexcept
     }
 }
 
-void GardnerLargeRoom::readLine (int lineNumber, int channel, float* out, int numFrames, const float* delays) noexcept
+GYREX_VECTOR_CLONES void GardnerLargeRoom::readLine (int lineNumber, int channel, float* out, int numFrames, const float* delays) noexcept
 {
     auto& delayLine = lines[line (lineNumber)];
 
@@ -429,7 +422,7 @@ void GardnerLargeRoom::readLine (int lineNumber, int channel, float* out, int nu
 }
 
 // All-pass: the line is read before this sample's write.
-void GardnerLargeRoom::seriesAllPass (int lineNumber, int channel, float* signal, int numFrames, const float* delays) noexcept
+GYREX_VECTOR_CLONES void GardnerLargeRoom::seriesAllPass (int lineNumber, int channel, float* signal, int numFrames, const float* delays) noexcept
 {
     readLine (lineNumber, channel, delayed.data(), numFrames, delays);
 
@@ -444,7 +437,7 @@ void GardnerLargeRoom::seriesAllPass (int lineNumber, int channel, float* signal
     lines[line (lineNumber)].write (channel, written.data(), numFrames);
 }
 
-void GardnerLargeRoom::innerAllPass (int lineNumber, int channel, float* signal, int numFrames, const float* delays) noexcept
+GYREX_VECTOR_CLONES void GardnerLargeRoom::innerAllPass (int lineNumber, int channel, float* signal, int numFrames, const float* delays) noexcept
 {
     readLine (lineNumber, channel, delayed.data(), numFrames, delays);
 
@@ -460,7 +453,7 @@ void GardnerLargeRoom::innerAllPass (int lineNumber, int channel, float* signal,
 }
 
 // Plain delay: the line is written before it is read.
-void GardnerLargeRoom::plainDelay (int lineNumber, int channel, float* signal, int numFrames) noexcept
+GYREX_VECTOR_CLONES void GardnerLargeRoom::plainDelay (int lineNumber, int channel, float* signal, int numFrames) noexcept
 {
     lines[line (lineNumber)].write (channel, signal, numFrames);
     readLine (lineNumber, channel, signal, numFrames, nullptr);

@@ -1,11 +1,4 @@
-// GCC, unlike Clang and MSVC, assumes by default that a float operation may
-// trap, and then keeps every comparison in a loop as a branch, which stops it
-// vectorising the chain's loops. Nothing here reads the floating-point
-// exception flags. Placed before every include, so that the inline functions
-// this file uses are compiled alike and can be inlined.
-#if defined (__GNUC__) && ! defined (__clang__)
- #pragma GCC optimize ("no-trapping-math")
-#endif
+#include "VectorisedLoops.h"
 
 #include "Gyrex3VEvarUvovud.h"
 
@@ -174,7 +167,7 @@ void Gyrex3VEvarUvovud<SampleType>::process (juce::AudioBuffer<SampleType>& buff
 }
 
 template <typename SampleType>
-void Gyrex3VEvarUvovud<SampleType>::processChunk (SampleType* const* channels, int numChannels, int numSamples,
+GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::processChunk (SampleType* const* channels, int numChannels, int numSamples,
                                                   const HostTransport& transport) noexcept
 {
     // Input stage. A sample that is not a number counts as silence, so that
@@ -328,7 +321,7 @@ void Gyrex3VEvarUvovud<SampleType>::advanceClocks (const BlockSettings& s, int n
 }
 
 template <typename SampleType>
-void Gyrex3VEvarUvovud<SampleType>::placeFrames (const BlockSettings& s, int numFrames) noexcept
+GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const BlockSettings& s, int numFrames) noexcept
 {
     const auto frames = (size_t) numFrames;
     const auto* __restrict phases = chunk.rotationPhases.data();
@@ -392,7 +385,7 @@ void Gyrex3VEvarUvovud<SampleType>::placeFrames (const BlockSettings& s, int num
 }
 
 template <typename SampleType>
-void Gyrex3VEvarUvovud<SampleType>::readChannelMeans (int numChannels, int numFrames) noexcept
+GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::readChannelMeans (int numChannels, int numFrames) noexcept
 {
     const auto* first = wetBuffer.getReadPointer (0);
     const auto* second = wetBuffer.getReadPointer (numChannels - 1);
@@ -418,7 +411,7 @@ void Gyrex3VEvarUvovud<SampleType>::readChannelMeans (int numChannels, int numFr
 }
 
 template <typename SampleType>
-void Gyrex3VEvarUvovud<SampleType>::spatialStages (int channel, const BlockSettings& s, int numFrames) noexcept
+GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::spatialStages (int channel, const BlockSettings& s, int numFrames) noexcept
 {
     const bool odd = (channel & 1) != 0;
     auto* stage = chunk.stage[(size_t) channel].data();
@@ -457,7 +450,7 @@ void Gyrex3VEvarUvovud<SampleType>::spatialStages (int channel, const BlockSetti
 }
 
 template <typename SampleType>
-void Gyrex3VEvarUvovud<SampleType>::colourWidthAndBend (int channel, const BlockSettings& s, int numFrames) noexcept
+GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::colourWidthAndBend (int channel, const BlockSettings& s, int numFrames) noexcept
 {
     const bool odd = (channel & 1) != 0;
     auto* stage = chunk.stage[(size_t) channel].data();
