@@ -105,7 +105,7 @@ void Gyrex3VEvarUvovud<SampleType>::ChunkValues::resize (int frames)
 {
     const auto size = (size_t) frames;
 
-    for (auto* values : { &rotationPhases, &panPositions, &shapeExponents, &shapeGains })
+    for (auto* values : { &rotationPhases, &panPositions, &shapeGains })
         values->assign (size, 0.0);
 
     for (auto* values : { &shapeScales, &frontWeights, &rearWeights, &colourAmounts, &widthAmounts, &sliceAmounts,
@@ -299,6 +299,12 @@ void Gyrex3VEvarUvovud<SampleType>::runFrames (int numChannels, int numSamples, 
 template <typename SampleType>
 void Gyrex3VEvarUvovud<SampleType>::advanceClocks (const BlockSettings& s, int numFrames) noexcept
 {
+    // The bend delay depends on the phase alone; its sine is worked out here,
+    // where the library call overlaps the clocks' sample-to-sample steps.
+    // Channel 0 reads with the delay of the frame before, so the list starts
+    // with the one the last chunk left.
+    chunk.bendDelays[0] = bendDelay.getDelay();
+
     for (size_t n = 0; n < (size_t) numFrames; ++n)
     {
         rotationPhase += rotationIncrement;
@@ -306,6 +312,9 @@ void Gyrex3VEvarUvovud<SampleType>::advanceClocks (const BlockSettings& s, int n
             rotationPhase -= std::floor (rotationPhase);
 
         chunk.rotationPhases[n] = rotationPhase;
+
+        const auto q = juce::jlimit (0.0f, 1.0f, (float) rotationPhase);
+        chunk.bendDelays[n + 1] = s.bendScale * (0.5f * std::sin ((q + q - 0.5f) * 3.1415927f) + 0.5f);
 
         if (sliceCounter > s.sliceThreshold)
         {
@@ -318,6 +327,7 @@ void Gyrex3VEvarUvovud<SampleType>::advanceClocks (const BlockSettings& s, int n
     }
 
     panPosition = panPositionForPhase (rotationPhase);
+    bendDelay.setDelay (chunk.bendDelays[(size_t) numFrames]);
 }
 
 template <typename SampleType>
@@ -327,7 +337,7 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const Block
     const auto* __restrict phases = chunk.rotationPhases.data();
     auto* __restrict panPositions = chunk.panPositions.data();
     auto* __restrict shapeScales = chunk.shapeScales.data();
-    auto* __restrict shapeExponents = chunk.shapeExponents.data();
+    auto* __restrict shapeGains = chunk.shapeGains.data();
     auto* __restrict frontWeights = chunk.frontWeights.data();
     auto* __restrict rearWeights = chunk.rearWeights.data();
     const bool positiveShape = s.shapeMix >= 0.0f;
@@ -344,7 +354,7 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const Block
         // (formula A), quietest at the centre of the other (formula B).
         const bool formulaA = positiveShape == frontHalf (phases[n]);
         shapeScales[n] = formulaA ? 1.0f : shapeDepthGain;
-        shapeExponents[n] = shapeDepth * (formulaA ? sides : 1.0 - sides);
+        shapeGains[n] = gainAboveFloorD (shapeDepth * (formulaA ? sides : 1.0 - sides));
     }
 
     // The position weight of a control acting in the front or the rear half.
@@ -370,18 +380,6 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const Block
     amounts (s.widthMix, chunk.widthAmounts);
     amounts (s.sliceMix, chunk.sliceAmounts);
     amounts (s.filterMix, chunk.filterAmounts);
-
-    // The bend delay of each frame; channel 0 still reads with the one before.
-    chunk.bendDelays[0] = bendDelay.getDelay();
-
-    for (size_t n = 0; n < frames; ++n)
-    {
-        const auto q = juce::jlimit (0.0f, 1.0f, (float) phases[n]);
-        chunk.bendDelays[n + 1] = s.bendScale * (0.5f * std::sin ((q + q - 0.5f) * 3.1415927f) + 0.5f);
-        chunk.shapeGains[n] = gainAboveFloorD (chunk.shapeExponents[n]);
-    }
-
-    bendDelay.setDelay (chunk.bendDelays[frames]);
 }
 
 template <typename SampleType>

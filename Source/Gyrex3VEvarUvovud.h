@@ -108,7 +108,7 @@ private:
     {
         void resize (int frames);
 
-        std::vector<double> rotationPhases, panPositions, shapeExponents, shapeGains;
+        std::vector<double> rotationPhases, panPositions, shapeGains;
         std::vector<float> shapeScales, frontWeights, rearWeights;
         std::vector<float> colourAmounts, widthAmounts, sliceAmounts, filterAmounts;
         std::vector<float> bendDelays;    // bendDelays[n] is the delay before frame n
