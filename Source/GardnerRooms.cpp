@@ -412,7 +412,7 @@ GYREX_VECTOR_CLONES void GardnerLargeRoom::readLine (int lineNumber, int channel
 
     if (delays != nullptr)
     {
-        delayLine.readEach (channel, delays, out, numFrames);
+        delayLine.readSwept (channel, delays, out, numFrames);
     }
     else
     {

@@ -91,19 +91,40 @@ public:
     }
 
     // The run's output with a delay of its own for each frame, each limited
-    // as setDelay limits it. Frames whose whole delays agree are read as one
-    // stretch, so a slowly swept delay reads almost as fast as a fixed one.
+    // as setDelay limits it.
     void readEach (int channel, const float* __restrict delays, float* __restrict out, int numFrames) noexcept
+    {
+        const auto* __restrict channelData = data.data() + (size_t) channel * stride;
+        const auto position = positions[(size_t) channel];
+        const auto upperLimit = (float) (length - 1);
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const auto d = delays[i] >= 0.0f ? std::min (delays[i], upperLimit) : 0.0f;
+            const auto wholeDelay = (int) d;
+            const auto f = d - (float) wholeDelay;
+            const auto index = position + i - wholeDelay - 1;
+            const auto older = index < 0 ? index + length : index;
+            out[i] = channelData[older + 1] + f * (channelData[older] - channelData[older + 1]);
+        }
+    }
+
+    // The same for delays that change by much less than a sample from frame
+    // to frame: frames whose whole delays agree are read as one stretch.
+    void readSwept (int channel, const float* __restrict delays, float* __restrict out, int numFrames) noexcept
     {
         auto* __restrict wholeDelays = wholes.data();
         auto* __restrict fractions = fractionsOfRun.data();
         const auto upperLimit = (float) (length - 1);
+        auto shortest = length, longest = 0;
 
         for (int i = 0; i < numFrames; ++i)
         {
             const auto d = delays[i] >= 0.0f ? std::min (delays[i], upperLimit) : 0.0f;
             wholeDelays[i] = (int) d;
             fractions[i] = d - (float) wholeDelays[i];
+            shortest = std::min (shortest, wholeDelays[i]);
+            longest = std::max (longest, wholeDelays[i]);
         }
 
         const auto* channelData = data.data() + (size_t) channel * stride;
@@ -111,7 +132,7 @@ public:
         for (int start = 0; start < numFrames;)
         {
             const auto wholeDelay = wholeDelays[start];
-            auto end = start + 1;
+            auto end = shortest == longest ? numFrames : start + 1;
 
             while (end < numFrames && wholeDelays[end] == wholeDelay)
                 ++end;

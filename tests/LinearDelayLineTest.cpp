@@ -90,33 +90,46 @@ TEST (LinearDelayLine, RunsReadLikeTheFrameworksLineFrameByFrame)
     }
 }
 
+// readEach and readSwept give the same, for delays that jump about and for
+// slowly swept ones.
 TEST (LinearDelayLine, EachFrameCanReadAtADelayOfItsOwn)
 {
-    Pair pair;
-    auto& random = pair.random;
-
-    for (int run = 0; run < 20000; ++run)
+    for (const bool swept : { false, true })
     {
-        const auto length = 1 + random.nextInt (longestRun);
+        SCOPED_TRACE (swept ? "readSwept" : "readEach");
+        Pair pair;
+        auto& random = pair.random;
+        auto sweptDelay = 500.0f;
 
-        for (int c = 0; c < numChannels; ++c)
+        for (int run = 0; run < 20000; ++run)
         {
-            std::array<float, longestRun> input {}, delays {}, output {};
-            for (int n = 0; n < length; ++n)
-            {
-                input[(size_t) n] = random.nextFloat() - 0.5f;
-                delays[(size_t) n] = std::min (pickDelay (random), (float) (length == 1 ? capacity : capacity - length));
-            }
+            const auto length = 1 + random.nextInt (longestRun);
+            const bool slowly = run % 3 != 0;
 
-            pair.line.write (c, input.data(), length);
-            pair.line.readEach (c, delays.data(), output.data(), length);
-            pair.line.advance (c, length);
-
-            for (int n = 0; n < length; ++n)
+            for (int c = 0; c < numChannels; ++c)
             {
-                pair.juceLine.pushSample (c, input[(size_t) n]);
-                pair.juceLine.setDelay (std::max (0.0f, delays[(size_t) n]));
-                ASSERT_EQ (output[(size_t) n], pair.juceLine.popSample (c)) << "run " << run << ", frame " << n;
+                std::array<float, longestRun> input {}, delays {}, output {};
+                for (int n = 0; n < length; ++n)
+                {
+                    input[(size_t) n] = random.nextFloat() - 0.5f;
+                    sweptDelay = juce::jlimit (0.0f, 900.0f, sweptDelay + 0.1f * random.nextFloat() - 0.04f);
+                    delays[(size_t) n] = std::min (slowly ? sweptDelay : pickDelay (random),
+                                                   (float) (length == 1 ? capacity : capacity - length));
+                }
+
+                pair.line.write (c, input.data(), length);
+                if (swept)
+                    pair.line.readSwept (c, delays.data(), output.data(), length);
+                else
+                    pair.line.readEach (c, delays.data(), output.data(), length);
+                pair.line.advance (c, length);
+
+                for (int n = 0; n < length; ++n)
+                {
+                    pair.juceLine.pushSample (c, input[(size_t) n]);
+                    pair.juceLine.setDelay (std::max (0.0f, delays[(size_t) n]));
+                    ASSERT_EQ (output[(size_t) n], pair.juceLine.popSample (c)) << "run " << run << ", frame " << n;
+                }
             }
         }
     }
