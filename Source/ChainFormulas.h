@@ -10,12 +10,21 @@
 // so that it can be checked on its own against worked figures.
 namespace ChainFormulas
 {
+    // The soft clipper's cubic 1.5 c - 0.5 c^3 for c within [-1, 1], in double
+    // and rounded to float. Its result never leaves [-1, 1] (checked for every
+    // float c in that range), so where the input is known to lie within it,
+    // this is the whole soft clipper.
+    inline float softClipInside (float c) noexcept
+    {
+        const auto d = (double) c;
+        return (float) (d * 1.5 + ((d * -0.5) * d) * d);
+    }
+
     // A cubic soft clipper: unity slope 1.5 at 0, flat at ±1, exact ±1 beyond.
+    // Its input is limited to [-1, 1]; the limit after the cubic never acts.
     inline float softClip (float x) noexcept
     {
-        const auto c = (double) juce::jlimit (-1.0f, 1.0f, x);
-        const auto y = (float) (c * 1.5 + ((c * -0.5) * c) * c);
-        return juce::jlimit (-1.0f, 1.0f, y);
+        return softClipInside (juce::jlimit (-1.0f, 1.0f, x));
     }
 
     // The framework's decibel conversion, floor -100 dB, in single or double precision.

@@ -105,10 +105,9 @@ void Gyrex3VEvarUvovud<SampleType>::ChunkValues::resize (int frames)
 {
     const auto size = (size_t) frames;
 
-    for (auto* values : { &rotationPhases, &panPositions, &shapeGains })
-        values->assign (size, 0.0);
+    rotationPhases.assign (size, 0.0);
 
-    for (auto* values : { &shapeScales, &frontWeights, &rearWeights, &colourAmounts, &widthAmounts, &sliceAmounts,
+    for (auto* values : { &frontWeights, &rearWeights, &colourAmounts, &widthAmounts, &sliceAmounts,
                           &filterAmounts, &left, &right, &middle, &stage[0], &stage[1], &scratch })
         values->assign (size, 0.0f);
 
@@ -281,12 +280,12 @@ void Gyrex3VEvarUvovud<SampleType>::runFrames (int numChannels, int numSamples, 
     // clocks, the echo (read before write), the bend (write, then read with
     // the delay set before), and the one slice smoother the channels step in turn.
     advanceClocks (s, numSamples);
-    placeFrames (s, numSamples);
     readChannelMeans (numChannels, numSamples);
+    placeFrames (s, numSamples);
 
     for (int c = 0; c < numChannels; ++c)
     {
-        spatialStages (c, s, numSamples);
+        echoAndSpace (c, s, numSamples);
         colourWidthAndBend (c, s, numSamples);
     }
 
@@ -331,36 +330,71 @@ void Gyrex3VEvarUvovud<SampleType>::advanceClocks (const BlockSettings& s, int n
 }
 
 template <typename SampleType>
+GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::readChannelMeans (int numChannels, int numFrames) noexcept
+{
+    const auto* first = wetBuffer.getReadPointer (0);
+    const auto* second = wetBuffer.getReadPointer (numChannels - 1);
+
+    // The input stage's output lies within [-1, 1], and so do the means.
+    if (numChannels == 1)
+    {
+        for (size_t n = 0; n < (size_t) numFrames; ++n)
+            chunk.left[n] = chunk.right[n] = chunk.middle[n] = softClipInside (first[n]);
+    }
+    else
+    {
+        for (size_t n = 0; n < (size_t) numFrames; ++n)
+        {
+            chunk.left[n] = softClipInside (first[n]);
+            chunk.right[n] = softClipInside (second[n]);
+            chunk.middle[n] = softClipInside ((first[n] + second[n]) / 2.0f);
+        }
+    }
+
+    // Every channel's width line takes the middle before any channel reads it.
+    for (int c = 0; c < numChannels; ++c)
+        widthDelay.write (c, chunk.middle.data(), numFrames);
+}
+
+template <typename SampleType>
 GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const BlockSettings& s, int numFrames) noexcept
 {
     const auto frames = (size_t) numFrames;
     const auto* __restrict phases = chunk.rotationPhases.data();
-    auto* __restrict panPositions = chunk.panPositions.data();
-    auto* __restrict shapeScales = chunk.shapeScales.data();
-    auto* __restrict shapeGains = chunk.shapeGains.data();
-    auto* __restrict frontWeights = chunk.frontWeights.data();
-    auto* __restrict rearWeights = chunk.rearWeights.data();
+    const auto* __restrict left = chunk.left.data();
+    const auto* __restrict right = chunk.right.data();
+    auto* __restrict evenStage = chunk.stage[0].data();
+    auto* __restrict oddStage = chunk.stage[1].data();
     const bool positiveShape = s.shapeMix >= 0.0f;
-    const auto shapeDepth = (double) s.shapeDepth;
-    const auto shapeDepthGain = s.shapeDepthGain;
+    const auto shapeDepth = (double) s.shapeDepth, shapeDepthGain = (double) s.shapeDepthGain;
 
+    // The pan crossfeed and the shape of both channels, which depend on the
+    // frame's position and its left and right inputs only. A mono chunk
+    // uses the even channel's. The shape's input stays within ±0.51, so its
+    // clipper needs no limit.
     for (size_t n = 0; n < frames; ++n)
     {
         const auto pan = panPositionForPhase (phases[n]);
         const auto sides = std::abs (pan);
-        panPositions[n] = pan;
+        const auto evenP = panCrossfeed (left[n], right[n], pan, false);
+        const auto oddP = panCrossfeed (left[n], right[n], pan, true);
 
         // Shape: quieter towards the sides from the centre of one half
         // (formula A), quietest at the centre of the other (formula B).
         const bool formulaA = positiveShape == frontHalf (phases[n]);
-        shapeScales[n] = formulaA ? 1.0f : shapeDepthGain;
-        shapeGains[n] = gainAboveFloorD (shapeDepth * (formulaA ? sides : 1.0 - sides));
+        const auto scale = (float) (formulaA ? 1.0 : shapeDepthGain);
+        const auto shapeGain = gainAboveFloorD (shapeDepth * (formulaA ? sides : 1.0 - sides));
+        evenStage[n] = softClipInside ((float) ((double) (evenP * scale) * shapeGain));
+        oddStage[n] = softClipInside ((float) ((double) (oddP * scale) * shapeGain));
     }
 
     // The position weight of a control acting in the front or the rear half.
+    auto* __restrict frontWeights = chunk.frontWeights.data();
+    auto* __restrict rearWeights = chunk.rearWeights.data();
+
     for (size_t n = 0; n < frames; ++n)
     {
-        const auto weight = (float) (1.0 - std::abs (panPositions[n]));
+        const auto weight = (float) (1.0 - std::abs (panPositionForPhase (phases[n])));
         const bool front = frontHalf (phases[n]);
         frontWeights[n] = front ? weight : 0.0f;
         rearWeights[n] = front ? 0.0f : weight;
@@ -383,45 +417,11 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const Block
 }
 
 template <typename SampleType>
-GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::readChannelMeans (int numChannels, int numFrames) noexcept
+GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::echoAndSpace (int channel, const BlockSettings& s, int numFrames) noexcept
 {
-    const auto* first = wetBuffer.getReadPointer (0);
-    const auto* second = wetBuffer.getReadPointer (numChannels - 1);
-
-    if (numChannels == 1)
-    {
-        for (size_t n = 0; n < (size_t) numFrames; ++n)
-            chunk.left[n] = chunk.right[n] = chunk.middle[n] = softClip (first[n]);
-    }
-    else
-    {
-        for (size_t n = 0; n < (size_t) numFrames; ++n)
-        {
-            chunk.left[n] = softClip (first[n]);
-            chunk.right[n] = softClip (second[n]);
-            chunk.middle[n] = softClip ((first[n] + second[n]) / 2.0f);
-        }
-    }
-
-    // Every channel's width line takes the middle before any channel reads it.
-    for (int c = 0; c < numChannels; ++c)
-        widthDelay.write (c, chunk.middle.data(), numFrames);
-}
-
-template <typename SampleType>
-GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::spatialStages (int channel, const BlockSettings& s, int numFrames) noexcept
-{
-    const bool odd = (channel & 1) != 0;
     auto* stage = chunk.stage[(size_t) channel].data();
     auto* echo = chunk.scratch.data();
     const auto* room = reverbBuffer.getReadPointer (channel);
-
-    // Pan crossfeed and shape.
-    for (size_t n = 0; n < (size_t) numFrames; ++n)
-    {
-        const auto p = panCrossfeed (chunk.left[n], chunk.right[n], chunk.panPositions[n], odd);
-        stage[n] = softClip ((float) ((double) (p * chunk.shapeScales[n]) * chunk.shapeGains[n]));
-    }
 
     // Echo and the room's return. The echo reads before it writes, so it runs
     // in pieces no longer than its delay.

@@ -108,8 +108,8 @@ private:
     {
         void resize (int frames);
 
-        std::vector<double> rotationPhases, panPositions, shapeGains;
-        std::vector<float> shapeScales, frontWeights, rearWeights;
+        std::vector<double> rotationPhases;
+        std::vector<float> frontWeights, rearWeights;
         std::vector<float> colourAmounts, widthAmounts, sliceAmounts, filterAmounts;
         std::vector<float> bendDelays;    // bendDelays[n] is the delay before frame n
         std::vector<float> left, right, middle;
@@ -124,7 +124,7 @@ private:
     void advanceClocks (const BlockSettings& s, int numFrames) noexcept;
     void placeFrames (const BlockSettings& s, int numFrames) noexcept;
     void readChannelMeans (int numChannels, int numFrames) noexcept;
-    void spatialStages (int channel, const BlockSettings& s, int numFrames) noexcept;
+    void echoAndSpace (int channel, const BlockSettings& s, int numFrames) noexcept;
     void colourWidthAndBend (int channel, const BlockSettings& s, int numFrames) noexcept;
     template <int numChannels> void sliceAndFilter (int numFrames) noexcept;
 
