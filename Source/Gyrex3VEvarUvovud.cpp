@@ -52,6 +52,18 @@ template <typename SampleType>
 Gyrex3VEvarUvovud<SampleType>::Gyrex3VEvarUvovud() = default;
 
 template <typename SampleType>
+float Gyrex3VEvarUvovud<SampleType>::CachedGain::operator() (float decibels) noexcept
+{
+    if (! (decibels == lastDecibels))
+    {
+        lastDecibels = decibels;
+        lastGain = gain (decibels);
+    }
+
+    return lastGain;
+}
+
+template <typename SampleType>
 void Gyrex3VEvarUvovud<SampleType>::prepare (double hostSampleRate, int maximumBlockSize, int numChannels)
 {
     juce::ignoreUnused (maximumBlockSize);
@@ -171,7 +183,7 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::processChunk (SampleType
 {
     // Input stage. A sample that is not a number counts as silence, so that
     // nothing non-finite ever enters a delay, filter or the reverb's loop.
-    const auto inputGain = gain (input.load (std::memory_order_relaxed));
+    const auto inputGain = gains.input (input.load (std::memory_order_relaxed));
 
     for (int c = 0; c < numChannels; ++c)
         for (int n = 0; n < numSamples; ++n)
@@ -205,7 +217,7 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::processChunk (SampleType
 
     // Output stage: dry/wet mix, output gain, clip.
     const auto wetShare = mix.load (std::memory_order_relaxed) / 100.0f;
-    const auto outputGain = gain (output.load (std::memory_order_relaxed));
+    const auto outputGain = gains.output (output.load (std::memory_order_relaxed));
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -220,7 +232,7 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::processChunk (SampleType
 }
 
 template <typename SampleType>
-typename Gyrex3VEvarUvovud<SampleType>::BlockSettings Gyrex3VEvarUvovud<SampleType>::readBlockSettings (double tempo) const noexcept
+typename Gyrex3VEvarUvovud<SampleType>::BlockSettings Gyrex3VEvarUvovud<SampleType>::readBlockSettings (double tempo) noexcept
 {
     const auto load = [] (const std::atomic<float>& mirrorValue) { return mirrorValue.load (std::memory_order_relaxed); };
     const auto divisionBeats = [] (float index) { return noteDivisionBeats[(size_t) juce::jlimit (0, numNoteDivisions - 1, (int) index)]; };
@@ -236,18 +248,18 @@ typename Gyrex3VEvarUvovud<SampleType>::BlockSettings Gyrex3VEvarUvovud<SampleTy
     const auto shapeValue = load (shape);
     s.shapeMix = shapeValue;
     s.shapeDepth = shapeDepthDb * (std::abs (shapeValue) / 100.0f);
-    s.shapeDepthGain = gain (s.shapeDepth);
+    s.shapeDepthGain = gains.shapeDepth (s.shapeDepth);
 
     const auto k = load (space) / -100.0f + 1.0f;
     const auto echoSeconds = load (echoSync) > 0.5f ? (60.0f / bpm) * divisionBeats (load (echoFixed))
                                                     : load (echoFree) / 1000.0f;
     s.echoDelaySamples = echoSeconds * sampleRate;
-    s.echoFeedbackGain = gain (k * -24.0f - 6.0f);
-    s.echoOutputGain = gain (k * -24.0f);
-    s.reverbReturnGain = gain (k * -18.0f);
+    s.echoFeedbackGain = gains.echoFeedback (k * -24.0f - 6.0f);
+    s.echoOutputGain = gains.echoOutput (k * -24.0f);
+    s.reverbReturnGain = gains.reverbReturn (k * -18.0f);
 
     s.colourMix = load (gainMix);
-    s.colourDrive = gain (load (gainColor) / 100.0f * 12.0f);
+    s.colourDrive = gains.colourDrive (load (gainColor) / 100.0f * 12.0f);
 
     s.widthMix = load (widthMix);
     s.widthPan = load (widthPan);
@@ -400,14 +412,19 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const Block
         rearWeights[n] = front ? 0.0f : weight;
     }
 
-    // The position-dependent amounts: a positive control acts in the rear half.
+    // The position-dependent amounts: a positive control acts in the rear
+    // half. A control within ±100 keeps the clipper's input within [0, 1].
     const auto amounts = [&] (float mixControl, std::vector<float>& amount)
     {
         const auto* weights = (mixControl >= 0.0f ? chunk.rearWeights : chunk.frontWeights).data();
         const auto size = std::abs (mixControl) / 100.0f;
 
-        for (size_t n = 0; n < frames; ++n)
-            amount[n] = softClip (size * weights[n]);
+        if (size <= 1.0f)
+            for (size_t n = 0; n < frames; ++n)
+                amount[n] = softClipInside (size * weights[n]);
+        else
+            for (size_t n = 0; n < frames; ++n)
+                amount[n] = softClip (size * weights[n]);
     };
 
     amounts (s.colourMix, chunk.colourAmounts);

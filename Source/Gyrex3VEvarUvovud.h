@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -120,7 +121,7 @@ private:
 
     void processChunk (SampleType* const* channels, int numChannels, int numSamples, const HostTransport& transport) noexcept;
     void runFrames (int numChannels, int numSamples, double tempo) noexcept;
-    BlockSettings readBlockSettings (double tempo) const noexcept;
+    BlockSettings readBlockSettings (double tempo) noexcept;
     void advanceClocks (const BlockSettings& s, int numFrames) noexcept;
     void placeFrames (const BlockSettings& s, int numFrames) noexcept;
     void readChannelMeans (int numChannels, int numFrames) noexcept;
@@ -133,6 +134,20 @@ private:
         GYREX_PARAMETERS (GYREX_MIRROR_ADDRESS)
 #undef GYREX_MIRROR_ADDRESS
     }};
+
+    // gain() of the decibels asked for last, worked out again only when they
+    // change: the levels change with the parameters only.
+    struct CachedGain
+    {
+        float operator() (float decibels) noexcept;
+
+        float lastDecibels = std::numeric_limits<float>::quiet_NaN(), lastGain = 0.0f;
+    };
+
+    struct
+    {
+        CachedGain input, output, shapeDepth, echoFeedback, echoOutput, reverbReturn, colourDrive;
+    } gains;
 
     ChunkValues chunk;
     int preparedChannels = 0;
