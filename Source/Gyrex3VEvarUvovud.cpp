@@ -414,10 +414,13 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const Block
 
     // The position-dependent amounts: a positive control acts in the rear
     // half. A control within ±100 keeps the clipper's input within [0, 1].
+    // A rotation's half is long, so a chunk often lies where a control does
+    // not act at all; the stages then skip the work that would add nothing.
     const auto amounts = [&] (float mixControl, std::vector<float>& amount)
     {
         const auto* weights = (mixControl >= 0.0f ? chunk.rearWeights : chunk.frontWeights).data();
         const auto size = std::abs (mixControl) / 100.0f;
+        int acting = 0;
 
         if (size <= 1.0f)
             for (size_t n = 0; n < frames; ++n)
@@ -425,10 +428,15 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const Block
         else
             for (size_t n = 0; n < frames; ++n)
                 amount[n] = softClip (size * weights[n]);
+
+        for (size_t n = 0; n < frames; ++n)
+            acting |= (int) (amount[n] != 0.0f);
+
+        return acting != 0;
     };
 
-    amounts (s.colourMix, chunk.colourAmounts);
-    amounts (s.widthMix, chunk.widthAmounts);
+    chunk.colourActs = amounts (s.colourMix, chunk.colourAmounts);
+    chunk.widthActs = amounts (s.widthMix, chunk.widthAmounts);
     amounts (s.sliceMix, chunk.sliceAmounts);
     amounts (s.filterMix, chunk.filterAmounts);
 }
@@ -471,28 +479,46 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::colourWidthAndBend (int 
     auto* stage = chunk.stage[(size_t) channel].data();
     auto* delayed = chunk.scratch.data();
 
-    // Width: the middle 12 ms ago, inverted on the right, trimmed on one side.
-    const auto polarity = odd ? -1.0f : 1.0f;
-    const bool trimmed = (s.widthPan > 0.0f && ! odd) || (s.widthPan <= 0.0f && odd);
-    const auto trim = trimmed ? s.widthTrim : 1.0f;
-    widthDelay.read (channel, delayed, numFrames);
-    widthDelay.advance (channel, numFrames);
+    // Colour. Where its amount is 0 the driven term adds nothing, and K is
+    // the same with or without it (at most a zero's sign could differ).
+    if (chunk.colourActs)
+        for (size_t n = 0; n < (size_t) numFrames; ++n)
+            stage[n] = tanhApprox (stage[n] + chunk.colourAmounts[n] * tanhApprox (s.colourDrive * stage[n]));
+    else
+        for (size_t n = 0; n < (size_t) numFrames; ++n)
+            stage[n] = tanhApprox (stage[n]);
 
-    for (size_t n = 0; n < (size_t) numFrames; ++n)
+    // Width: the middle 12 ms ago, inverted on the right, trimmed on one
+    // side. The line moves on whether or not its copy is added.
+    if (chunk.widthActs)
     {
-        const auto T = stage[n];
-        const auto K = tanhApprox (T + chunk.colourAmounts[n] * tanhApprox (s.colourDrive * T));
-        const auto h = ((polarity * delayed[n]) * minus3dB) * trim;
-        stage[n] = chunk.widthAmounts[n] * h + K;
+        const auto polarity = odd ? -1.0f : 1.0f;
+        const bool trimmed = (s.widthPan > 0.0f && ! odd) || (s.widthPan <= 0.0f && odd);
+        const auto trim = trimmed ? s.widthTrim : 1.0f;
+        widthDelay.read (channel, delayed, numFrames);
+
+        for (size_t n = 0; n < (size_t) numFrames; ++n)
+        {
+            const auto h = ((polarity * delayed[n]) * minus3dB) * trim;
+            stage[n] = chunk.widthAmounts[n] * h + stage[n];
+        }
     }
 
-    // Bend: written first, so a delay of 0 returns the frame's own input.
-    bendDelay.write (channel, stage, numFrames);
-    bendDelay.readEach (channel, chunk.bendDelays.data() + (channel == 0 ? 0 : 1), delayed, numFrames);
-    bendDelay.advance (channel, numFrames);
+    widthDelay.advance (channel, numFrames);
 
-    for (size_t n = 0; n < (size_t) numFrames; ++n)
-        stage[n] = (1.0f - s.bendAmount) * stage[n] + s.bendAmount * delayed[n];
+    // Bend: written first, so a delay of 0 returns the frame's own input.
+    // With no bend mixed in, the delayed signal need not be read.
+    bendDelay.write (channel, stage, numFrames);
+
+    if (s.bendAmount != 0.0f)
+    {
+        bendDelay.readEach (channel, chunk.bendDelays.data() + (channel == 0 ? 0 : 1), delayed, numFrames);
+
+        for (size_t n = 0; n < (size_t) numFrames; ++n)
+            stage[n] = (1.0f - s.bendAmount) * stage[n] + s.bendAmount * delayed[n];
+    }
+
+    bendDelay.advance (channel, numFrames);
 }
 
 template <typename SampleType>

@@ -117,6 +117,7 @@ private:
         std::vector<unsigned char> sliceGateClosed;
         std::array<std::vector<float>, 2> stage;
         std::vector<float> scratch;
+        bool colourActs = false, widthActs = false;    // somewhere in the chunk
     };
 
     void processChunk (SampleType* const* channels, int numChannels, int numSamples, const HostTransport& transport) noexcept;
