@@ -161,7 +161,7 @@ int GardnerLargeRoom::runLength (int numChannels, int framesLeft, bool& loopAhea
 {
     auto frames = juce::jmin (framesLeft, maximumRunLength);
     const auto swing = std::abs ((double) parameters.modulationDepth * samplesPerModulationUnit);
-    std::array<int, maximumChannels> line8 {};
+    std::array<int, maximumChannels> line7 {};
 
     for (size_t c = 0; c < (size_t) numChannels; ++c)
     {
@@ -179,23 +179,22 @@ int GardnerLargeRoom::runLength (int numChannels, int framesLeft, bool& loopAhea
                                        (float) juce::jmax (0.0, shortest - swing * 1.001 - 0.001));
 
             const auto whole = (int) delayLine.limit (shortest);
-            const bool writtenFirst = lineNumber == 3 || lineNumber == 4 || lineNumber == 7 || lineNumber == 8;
 
-            if (writtenFirst)
+            // Lines 3, 4 and 8 are written before they are read; the others,
+            // line 7 included when it is read ahead, are read first.
+            if (lineNumber == 3 || lineNumber == 4 || lineNumber == 8)
                 frames = juce::jmin (frames, juce::jmax (1, delayLine.getMaximumDelayInSamples() - whole));
-
-            // Line 8 is read ahead of the run's writes to close the loop.
-            if (! writtenFirst || lineNumber == 8)
+            else
                 frames = juce::jmin (frames, juce::jmax (1, whole));
 
-            if (lineNumber == 8)
-                line8[c] = whole;
+            if (lineNumber == 7)
+                line7[c] = whole;
         }
     }
 
     loopAhead = true;
     for (size_t c = 0; c < (size_t) numChannels; ++c)
-        loopAhead = loopAhead && line8[c] >= frames;
+        loopAhead = loopAhead && line7[c] >= frames;
 
     return frames;
 }
@@ -228,7 +227,8 @@ GYREX_VECTOR_CLONES void GardnerLargeRoom::processRun (int numChannels, int star
     }
 
     // The feedback entering each frame of the run comes from the loop's
-    // output, which the run's own input cannot reach in time.
+    // output, which the run's own input cannot reach in time: from line 7 on,
+    // the loop reads only what earlier runs wrote.
     if (loopAhead)
     {
         for (int c = 0; c < numChannels; ++c)
@@ -270,11 +270,7 @@ GYREX_VECTOR_CLONES void GardnerLargeRoom::processRun (int numChannels, int star
         innerAllPass (5, c, sectionA, numFrames, run.line5Delays.data());
         lines[line (6)].write (c, sectionA, numFrames);
 
-        plainDelay (7, c, signal, numFrames);
-        for (int i = 0; i < numFrames; ++i)
-            output[i] = (float) (output[i] + laterTapGain * signal[i]);
-
-        lines[line (8)].write (c, signal, numFrames);
+        lines[line (7)].write (c, signal, numFrames);
 
         if (! loopAhead)
         {
@@ -283,6 +279,9 @@ GYREX_VECTOR_CLONES void GardnerLargeRoom::processRun (int numChannels, int star
                                                                 run.loopOutput[0] * parameters.feedback,
                                                                 dampingFilter.getCoefficient());
         }
+
+        for (int i = 0; i < numFrames; ++i)
+            output[i] = (float) (output[i] + laterTapGain * run.tap2[(size_t) i]);
 
         // Nested section B: the outer line 11 round the inner all-passes 9 and 10.
         auto* sectionB = run.sectionB.data();
@@ -362,10 +361,14 @@ void GardnerLargeRoom::settleModulationDelays (ChannelRun& run, int channel, int
 
 GYREX_VECTOR_CLONES void GardnerLargeRoom::readLoopOutput (ChannelRun& run, int channel, int numFrames) noexcept
 {
-    // The section B output y11 = dB - 0.5 x8 and the section's inner input 0.5 y11.
+    // Tap 2 from line 7, which line 8 takes in; then the section B output
+    // y11 = dB - 0.5 x8 and the section's inner input 0.5 y11.
+    auto* tap2 = run.tap2.data();
+    readLine (7, channel, tap2, numFrames, nullptr);
+    plainDelay (8, channel, tap2, numFrames, delayed.data());
+
     auto* dB = run.sectionB.data();
     readLine (11, channel, dB, numFrames, nullptr);
-    readLine (8, channel, delayed.data(), numFrames, nullptr);
 
     for (size_t i = 0; i < (size_t) numFrames; ++i)
     {
@@ -453,8 +456,8 @@ GYREX_VECTOR_CLONES void GardnerLargeRoom::innerAllPass (int lineNumber, int cha
 }
 
 // Plain delay: the line is written before it is read.
-GYREX_VECTOR_CLONES void GardnerLargeRoom::plainDelay (int lineNumber, int channel, float* signal, int numFrames) noexcept
+GYREX_VECTOR_CLONES void GardnerLargeRoom::plainDelay (int lineNumber, int channel, float* signal, int numFrames, float* out) noexcept
 {
     lines[line (lineNumber)].write (channel, signal, numFrames);
-    readLine (lineNumber, channel, signal, numFrames, nullptr);
+    readLine (lineNumber, channel, out != nullptr ? out : signal, numFrames, nullptr);
 }

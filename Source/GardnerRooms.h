@@ -99,7 +99,7 @@ private:
         std::array<float, numLines> baseDelays;
         std::array<double, maximumRunLength> lfoPhases, lfoNormal, lfoQuadrature;
         Run line2Delays, line5Delays;
-        Run signal, sectionA, sectionB, loopOutput, output;
+        Run signal, sectionA, sectionB, tap2, loopOutput, output;
         float line2Delay, line5Delay;    // as last set, kept while a swing value is negative
         const ChannelRun* lfoRun;        // the run whose LFO values this channel uses
     };
@@ -112,7 +112,7 @@ private:
     template <int numChannels> void closeLoop (int start, int numFrames) noexcept;
     void seriesAllPass (int lineNumber, int channel, float* signal, int numFrames, const float* delays = nullptr) noexcept;
     void innerAllPass (int lineNumber, int channel, float* signal, int numFrames, const float* delays = nullptr) noexcept;
-    void plainDelay (int lineNumber, int channel, float* signal, int numFrames) noexcept;
+    void plainDelay (int lineNumber, int channel, float* signal, int numFrames, float* out = nullptr) noexcept;
     void readLine (int lineNumber, int channel, float* out, int numFrames, const float* delays) noexcept;
 
     ReverbProcessorParameters parameters;

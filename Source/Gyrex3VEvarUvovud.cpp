@@ -316,27 +316,36 @@ void Gyrex3VEvarUvovud<SampleType>::advanceClocks (const BlockSettings& s, int n
     // with the one the last chunk left.
     chunk.bendDelays[0] = bendDelay.getDelay();
 
+    // Held in locals: stores to the chunk's arrays could otherwise be
+    // members for all the compiler knows, and the clocks would go through memory.
+    auto phase = rotationPhase;
+    auto counter = sliceCounter;
+    auto closed = sliceGateClosed;
+
     for (size_t n = 0; n < (size_t) numFrames; ++n)
     {
-        rotationPhase += rotationIncrement;
-        if (rotationPhase >= 1.0)
-            rotationPhase -= std::floor (rotationPhase);
+        phase += rotationIncrement;
+        if (phase >= 1.0)
+            phase -= std::floor (phase);
 
-        chunk.rotationPhases[n] = rotationPhase;
+        chunk.rotationPhases[n] = phase;
 
-        const auto q = juce::jlimit (0.0f, 1.0f, (float) rotationPhase);
+        const auto q = juce::jlimit (0.0f, 1.0f, (float) phase);
         chunk.bendDelays[n + 1] = s.bendScale * (0.5f * std::sin ((q + q - 0.5f) * 3.1415927f) + 0.5f);
 
-        if (sliceCounter > s.sliceThreshold)
+        if (counter > s.sliceThreshold)
         {
-            sliceCounter = 0;
-            sliceGateClosed = ! sliceGateClosed;
+            counter = 0;
+            closed = ! closed;
         }
 
-        chunk.sliceGateClosed[n] = sliceGateClosed ? 1 : 0;
-        ++sliceCounter;
+        chunk.sliceGateClosed[n] = closed ? 1 : 0;
+        ++counter;
     }
 
+    rotationPhase = phase;
+    sliceCounter = counter;
+    sliceGateClosed = closed;
     panPosition = panPositionForPhase (rotationPhase);
     bendDelay.setDelay (chunk.bendDelays[(size_t) numFrames]);
 }
