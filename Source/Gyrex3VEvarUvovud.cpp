@@ -412,6 +412,7 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const Block
     // The position weight of a control acting in the front or the rear half.
     auto* __restrict frontWeights = chunk.frontWeights.data();
     auto* __restrict rearWeights = chunk.rearWeights.data();
+    int framesInFront = 0;
 
     for (size_t n = 0; n < frames; ++n)
     {
@@ -419,17 +420,27 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const Block
         const bool front = frontHalf (phases[n]);
         frontWeights[n] = front ? weight : 0.0f;
         rearWeights[n] = front ? 0.0f : weight;
+        framesInFront += front ? 1 : 0;
     }
 
     // The position-dependent amounts: a positive control acts in the rear
-    // half. A control within ±100 keeps the clipper's input within [0, 1].
-    // A rotation's half is long, so a chunk often lies where a control does
-    // not act at all; the stages then skip the work that would add nothing.
+    // half. A rotation's half is long, so a chunk often lies where a control
+    // does not act at all; its amounts are then 0 throughout, and the stages
+    // skip the work that would add nothing. A control within ±100 keeps the
+    // clipper's input within [0, 1].
     const auto amounts = [&] (float mixControl, std::vector<float>& amount)
     {
-        const auto* weights = (mixControl >= 0.0f ? chunk.rearWeights : chunk.frontWeights).data();
+        const bool rear = mixControl >= 0.0f;
         const auto size = std::abs (mixControl) / 100.0f;
-        int acting = 0;
+        const auto framesActedOn = rear ? numFrames - framesInFront : framesInFront;
+
+        if ((size == 0.0f || framesActedOn == 0) && std::isfinite (size))
+        {
+            std::fill (amount.begin(), amount.begin() + numFrames, 0.0f);
+            return false;
+        }
+
+        const auto* weights = rear ? rearWeights : frontWeights;
 
         if (size <= 1.0f)
             for (size_t n = 0; n < frames; ++n)
@@ -438,10 +449,7 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const Block
             for (size_t n = 0; n < frames; ++n)
                 amount[n] = softClip (size * weights[n]);
 
-        for (size_t n = 0; n < frames; ++n)
-            acting |= (int) (amount[n] != 0.0f);
-
-        return acting != 0;
+        return true;
     };
 
     chunk.colourActs = amounts (s.colourMix, chunk.colourAmounts);
