@@ -416,11 +416,10 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const Block
 
     for (size_t n = 0; n < frames; ++n)
     {
-        const auto weight = (float) (1.0 - std::abs (panPositionForPhase (phases[n])));
-        const bool front = frontHalf (phases[n]);
-        frontWeights[n] = front ? weight : 0.0f;
-        rearWeights[n] = front ? 0.0f : weight;
-        framesInFront += front ? 1 : 0;
+        const auto pan = panPositionForPhase (phases[n]);
+        frontWeights[n] = positionWeight (-1.0f, phases[n], pan);
+        rearWeights[n] = positionWeight (1.0f, phases[n], pan);
+        framesInFront += frontHalf (phases[n]) ? 1 : 0;
     }
 
     // The position-dependent amounts: a positive control acts in the rear
