@@ -1,16 +1,17 @@
 #include "PluginProcessor.h"
 
+#include "NumberText.h"
 #include "PluginEditor.h"
 #include "SavedState.h"
 
 namespace
 {
-    // Text typed in a host reads as its leading number. The framework's reader
-    // also accepts "nan" and "inf", which must never reach a parameter, and
-    // clamping here keeps the range's own normalisation free of out-of-range input.
+    // Text typed in a host reads as its leading number. The reader also
+    // accepts "nan" and "inf"; a NaN must never reach a parameter, and clamping
+    // here keeps the range's own normalisation free of out-of-range input.
     float numberFromText (const juce::String& text, const ParameterInfo& info)
     {
-        const auto number = text.getFloatValue();
+        const auto number = (float) NumberText::readLeading (text);
         return std::isnan (number) ? juce::jlimit (info.minimum, info.maximum, 0.0f)
                                    : juce::jlimit (info.minimum, info.maximum, number);
     }

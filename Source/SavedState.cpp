@@ -1,5 +1,7 @@
 #include "SavedState.h"
 
+#include "NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,6 +16,23 @@ namespace
         return (size_t) (end - text) >= prefixLength && std::memcmp (text, prefix, prefixLength) == 0;
     }
 
+    // Attribute names must be unique within an element. The parser keeps a
+    // repeated one, and the parameter tree would then read one copy and write
+    // back the other.
+    bool hasRepeatedAttribute (const juce::XmlElement& element)
+    {
+        for (int i = 1; i < element.getNumAttributes(); ++i)
+            for (int j = 0; j < i; ++j)
+                if (element.getAttributeName (i) == element.getAttributeName (j))
+                    return true;
+
+        for (auto* child : element.getChildIterator())
+            if (hasRepeatedAttribute (*child))
+                return true;
+
+        return false;
+    }
+
     // Position just past the first occurrence of terminator, or end.
     const char* skipPast (const char* text, const char* end, const char* terminator)
     {
@@ -25,11 +44,59 @@ namespace
     }
 }
 
+bool isValidUtf8 (const char* text, size_t length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+
+    for (size_t i = 0; i < length;)
+    {
+        const auto lead = bytes[i];
+
+        if (lead == 0)
+            return false;
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The length of the sequence and the smallest code point it may carry,
+        // so that overlong forms are refused.
+        size_t extra;
+        juce::uint32 codePoint, smallest;
+
+        if ((lead & 0xe0) == 0xc0)      { extra = 1; codePoint = lead & 0x1fu; smallest = 0x80; }
+        else if ((lead & 0xf0) == 0xe0) { extra = 2; codePoint = lead & 0x0fu; smallest = 0x800; }
+        else if ((lead & 0xf8) == 0xf0) { extra = 3; codePoint = lead & 0x07u; smallest = 0x10000; }
+        else                            return false;
+
+        if (length - i <= extra)
+            return false;
+
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (bytes[i + k] & 0x3fu);
+        }
+
+        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+
+        i += extra + 1;
+    }
+
+    return true;
+}
+
 int elementDepth (const char* text, size_t length)
 {
     constexpr int refused = -1;
     const char* const end = text + length;
     int depth = 0, deepest = 0;
+    bool rootSeen = false;
 
     for (auto* c = text; c < end;)
     {
@@ -43,6 +110,17 @@ int elementDepth (const char* text, size_t length)
         if (startsWith (c, end, "<![CDATA["))   { c = skipPast (c + 9, end, "]]>"); continue; }
         if (startsWith (c, end, "<!"))          return refused;
         if (startsWith (c, end, "<?"))          { c = skipPast (c + 2, end, "?>"); continue; }
+
+        // The parser loops for ever on a processing instruction followed by
+        // text inside an element, and reads malformed tags its own way, so from
+        // the root element on no "<?" is accepted anywhere.
+        if (! rootSeen)
+        {
+            rootSeen = true;
+            const char processingInstruction[] = "<?";
+            if (std::search (c, end, processingInstruction, processingInstruction + 2) != end)
+                return refused;
+        }
 
         // A start, end or empty-element tag: find its end, stepping over quoted attribute values.
         char quote = 0;
@@ -95,7 +173,7 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
     const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
     const auto textLength = zero != nullptr ? (size_t) (zero - text) : available;
 
-    if (textLength == 0 || ! juce::CharPointer_UTF8::isValidString (text, (int) textLength))
+    if (textLength == 0 || ! isValidUtf8 (text, textLength))
         return {};
 
     const auto depth = elementDepth (text, textLength);
@@ -103,7 +181,12 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
     if (depth < 0 || depth > maximumElementDepth)
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
+
+    if (xml == nullptr || hasRepeatedAttribute (*xml))
+        return {};
+
+    return xml;
 }
 
 void prepareParameterChildren (juce::XmlElement& root, const std::array<float, numParameters>& currentValues)
@@ -125,11 +208,12 @@ void prepareParameterChildren (juce::XmlElement& root, const std::array<float, n
         if (! child->hasAttribute (valueAttribute.toString()))
             continue;
 
-        const auto value = child->getStringAttribute (valueAttribute).getFloatValue();
+        // Written back as a plain number, so that the tree reads exactly the value read here.
+        const auto value = (float) NumberText::readLeading (child->getStringAttribute (valueAttribute));
 
         if (std::isnan (value))
             child->removeAttribute (valueAttribute);
-        else if (value < info->minimum || value > info->maximum)
+        else
             child->setAttribute (valueAttribute, (double) juce::jlimit (info->minimum, info->maximum, value));
     }
 

@@ -2,6 +2,9 @@
 # Configures and builds one build tree.
 #   scripts/build.sh release   optimised plug-in, Standalone and tools (build/release)
 #   scripts/build.sh test      plug-in, tests and tools with JUCE assertions reported (build/test)
+#   scripts/build.sh asan      the test build under AddressSanitizer and UndefinedBehaviorSanitizer,
+#                              with the fuzz targets (clang, build/asan)
+#   scripts/build.sh tsan      the test build under ThreadSanitizer (clang, build/tsan)
 # Extra arguments go to the build tool (for example a target name).
 set -euo pipefail
 
@@ -18,8 +21,16 @@ case "$kind" in
         options=(-DCMAKE_BUILD_TYPE=Release -DGYREX_BUILD_TESTS=OFF) ;;
     test)
         options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGYREX_LOG_ASSERTIONS=ON) ;;
+    asan)
+        options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGYREX_LOG_ASSERTIONS=ON
+                 -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+                 "-DGYREX_SANITIZERS=address,undefined,fuzzer-no-link") ;;
+    tsan)
+        options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGYREX_LOG_ASSERTIONS=ON
+                 -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+                 -DGYREX_SANITIZERS=thread) ;;
     *)
-        echo "usage: $0 release|test [build-tool arguments]" >&2
+        echo "usage: $0 release|test|asan|tsan [build-tool arguments]" >&2
         exit 2 ;;
 esac
 

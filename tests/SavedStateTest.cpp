@@ -167,6 +167,7 @@ TEST_F (SavedStateTest, DefectiveBlocksChangeNothing)
         { "entity declarations", envelope (std::string (header) + "<!DOCTYPE p [<!ENTITY a \"&a;&a;\">]><PARAMETERS>"
                                            + param ("shape", "&a;") + "</PARAMETERS>") },
         { "nested too deep", envelope (deep) },
+        { "repeated attribute", envelope (document ("<PARAM id=\"shape\" value=\"-20\" value=\"30\"/>")) },
     };
 
     changeEveryParameter();
@@ -311,6 +312,21 @@ TEST_F (SavedStateTest, RandomAndMutatedBlocksNeverCrashAndRejectedOnesChangeNot
     }
 }
 
+TEST (SavedStateText, Utf8MustBeStrict)
+{
+    const std::pair<std::string, bool> cases[] = {
+        { "plain", true }, { "caf\xc3\xa9", true }, { "\xe2\x82\xac \xf0\x9f\x8e\xb5", true },
+        { "\xc0\x80", false },                 // overlong zero
+        { "\xe0\x80\xaf", false },            // overlong slash
+        { "\xed\xa0\x80", false },            // surrogate
+        { "\xf4\x90\x80\x80", false },       // past U+10FFFF
+        { "\xc3", false }, { "\xff", false }, { std::string ("a\0b", 3), false },
+    };
+
+    for (const auto& [text, valid] : cases)
+        EXPECT_EQ (SavedState::isValidUtf8 (text.data(), text.size()), valid) << text;
+}
+
 TEST (SavedStateDepth, CountsElementNestingAndRefusesUnbalancedMarkup)
 {
     const std::pair<const char*, int> cases[] = {
@@ -326,8 +342,52 @@ TEST (SavedStateDepth, CountsElementNestingAndRefusesUnbalancedMarkup)
         { "<a><b></a>", -1 },
         { "<a></a></b>", -1 },
         { "<a x=\"1></a>", -1 },
+        { "<a><?pi?>text</a>", -1 },
+        { "<a x=\"<?\">text</a>", -1 },
     };
 
     for (const auto& [text, depth] : cases)
         EXPECT_EQ (SavedState::elementDepth (text, std::strlen (text)), depth) << text;
+}
+
+TEST (SavedStateFiles, FuzzSeedsAndFoundInputsRestoreSafely)
+{
+    // The fuzzer's seeds, and every input it ever found trouble with, kept here for good.
+    const juce::File fuzzData (GYREX_TEST_DATA "/fuzz");
+    int files = 0;
+
+    for (const auto* folder : { "corpus/state", "regressions/state" })
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (fuzzData.getChildFile (folder), false, "*.state", juce::File::findFiles))
+        {
+            SCOPED_TRACE (entry.getFile().getFileName());
+            ++files;
+
+            juce::MemoryBlock data;
+            ASSERT_TRUE (entry.getFile().loadFileAsData (data));
+
+            ZRGyrex3VEvarUvovudAudioProcessor processor;
+            {
+                ScopedAssertionsExpected hostileInput;
+                processor.setStateInformation (data.getData(), (int) data.getSize());
+            }
+
+            std::vector<float> values;
+            for (const auto& info : parameterTable)
+            {
+                const auto value = processor.valueTreeState.getRawParameterValue (info.id)->load();
+                EXPECT_TRUE (std::isfinite (value) && value >= info.minimum && value <= info.maximum) << info.id << " = " << value;
+                values.push_back (value);
+            }
+
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+            ZRGyrex3VEvarUvovudAudioProcessor other;
+            other.setStateInformation (saved.getData(), (int) saved.getSize());
+            for (size_t i = 0; i < parameterTable.size(); ++i)
+                EXPECT_EQ (other.valueTreeState.getRawParameterValue (parameterTable[i].id)->load(), values[i]);
+        }
+    }
+
+    EXPECT_GE (files, 5);
 }

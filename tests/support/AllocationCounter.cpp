@@ -18,7 +18,11 @@ namespace
 {
     thread_local bool counting = false;
     thread_local int allocations = 0;
+}
 
+#if GYREX_COUNT_ALLOCATIONS
+namespace
+{
     inline void noteAllocation()
     {
         if (counting)
@@ -26,7 +30,6 @@ namespace
     }
 }
 
-#if GYREX_COUNT_ALLOCATIONS
 // glibc's own allocator stays reachable under these names.
 extern "C"
 {
