@@ -16,9 +16,11 @@ namespace
     constexpr double seriesGain = 0.3;
 
     // The nested sections' gains are powers of two, so their double steps
-    // round as the same steps in float: d - 0.5 u and d - 0.25 u of two
-    // floats are exact in double and then rounded once, and halving or
-    // quartering commutes with the rounding.
+    // give what the same steps give in float: g u is exact in both, d - g u
+    // rounded to double and then to float is the correctly rounded float
+    // difference (double has more than twice float's precision), and halving
+    // or quartering commutes with rounding. Only values within a factor of
+    // four of the smallest normal float, which float flushes to zero, differ.
     constexpr float nestedInnerGain = 0.25f;
     constexpr float nestedOuterGain = 0.5f;
     constexpr double firstTapGain = 0.68;
@@ -305,11 +307,12 @@ GYREX_VECTOR_CLONES void GardnerLargeRoom::processRun (int numChannels, int star
 
 GYREX_VECTOR_CLONES void GardnerLargeRoom::modulationDelays (ChannelRun& run, int channel, int numFrames) noexcept
 {
-    const auto& lfoRun = *run.lfoRun;
     // t = depth (lfo × 24) + base in double, rounded to float. The recurrence's
     // sine is within the LFO's tolerance, so t's rounding is certain unless t
-    // lies within a bound of that from a rounding boundary; those rare frames,
-    // and a negative t that keeps the last delay, are settled one by one.
+    // lies within a bound of that from a rounding boundary; a run with such a
+    // rare frame, or with a negative t that keeps the last delay, is settled
+    // frame by frame with the sine itself.
+    const auto& lfoRun = *run.lfoRun;
     const auto depth = (double) parameters.modulationDepth;
     const auto swing = std::abs (depth * samplesPerModulationUnit);
     const auto base2 = (double) run.baseDelays[line (2)], base5 = (double) run.baseDelays[line (5)];

@@ -36,12 +36,13 @@ public:
 // left and right channel only.
 //
 // The room is computed in runs of frames, each stage over the whole run
-// before the next, with both channels side by side. A run is never longer
-// than the shortest line, so that within it no line is read where the run
-// itself writes, and the feedback that enters a run's frames can be taken
-// from the loop's output before the rest of the run is computed. Each sample
-// goes through the same float and double steps as in a frame-by-frame loop,
-// so the output is the same to the bit.
+// before the next. A run is never longer than the delay of a line it reads
+// before writing, so that no read needs a sample of its own run. From line 7
+// on, the loop then reads only what earlier runs wrote, so its output, and
+// with it the feedback entering each frame of the run, is worked out first,
+// for both channels side by side. Each sample goes through the same float
+// and double steps as in a frame-by-frame loop, so the output is the same to
+// the bit.
 class GardnerLargeRoom final : public ReverbProcessorBase
 {
 public:

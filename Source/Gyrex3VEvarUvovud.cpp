@@ -32,8 +32,8 @@ double effectiveTempo (const std::optional<double>& hostBpm) noexcept
     return juce::jlimit (0.001, 1.0e6, *hostBpm);
 }
 
-// Everything the frame loop needs that depends only on the parameters, the
-// rate and the tempo, worked out once per block.
+// Everything the chain needs that depends only on the parameters, the rate
+// and the tempo, worked out once per chunk.
 template <typename SampleType>
 struct Gyrex3VEvarUvovud<SampleType>::BlockSettings
 {

@@ -52,8 +52,10 @@ class Gyrex3VEvarUvovud
 public:
     Gyrex3VEvarUvovud();
 
-    // Sizes and clears everything for a sample rate, a largest block and a
-    // channel count (1 or 2). Allocates; never called while process runs.
+    // Sizes and clears everything for a sample rate and a channel count (1 or
+    // 2). Blocks of any length are processed in chunks of at most 512 frames,
+    // so the largest block announced does not matter. Allocates; never called
+    // while process runs.
     void prepare (double hostSampleRate, int maximumBlockSize, int numChannels);
 
     // Runs the whole chain over a block in place. Allocates nothing, also for

@@ -11,8 +11,9 @@
 // interpolation, so the same output to the bit.
 //
 // It works on runs of consecutive frames, so that the stages around it can
-// be vectorised: write() stores a run's input, read() and readEach() give a
-// run's output, advance() moves the channel on to the frame after the run.
+// be vectorised: write() stores a run's input, read(), readEach() and
+// readSwept() give a run's output, advance() moves the channel on to the
+// frame after the run.
 // A run's reads see its writes only when the writes come first, so the
 // caller keeps the per-frame order through the run length:
 //  - read before write (an all-pass or a feedback echo): no longer than the
@@ -41,7 +42,6 @@ public:
 
     int getMaximumDelayInSamples() const noexcept { return length - 1; }
     int getMaximumRunLength() const noexcept { return runLength; }
-    int getNumChannels() const noexcept { return channels; }
 
     // The delay read() uses, shared by all channels.
     void setDelay (float newDelayInSamples) noexcept
@@ -55,9 +55,11 @@ public:
     int getWholeDelay() const noexcept { return whole; }
 
     // A delay limited to 0 ... the maximum; anything that is not a number reads as 0.
-    float limit (float delayInSamples) const noexcept
+    float limit (float delayInSamples) const noexcept { return limit (delayInSamples, (float) (length - 1)); }
+
+    static float limit (float delayInSamples, float maximumDelay) noexcept
     {
-        return delayInSamples >= 0.0f ? std::min (delayInSamples, (float) (length - 1)) : 0.0f;
+        return delayInSamples >= 0.0f ? std::min (delayInSamples, maximumDelay) : 0.0f;
     }
 
     void write (int channel, const float* samples, int numFrames) noexcept
@@ -96,11 +98,11 @@ public:
     {
         const auto* __restrict channelData = data.data() + (size_t) channel * stride;
         const auto position = positions[(size_t) channel];
-        const auto upperLimit = (float) (length - 1);
+        const auto maximumDelay = (float) (length - 1);
 
         for (int i = 0; i < numFrames; ++i)
         {
-            const auto d = delays[i] >= 0.0f ? std::min (delays[i], upperLimit) : 0.0f;
+            const auto d = limit (delays[i], maximumDelay);
             const auto wholeDelay = (int) d;
             const auto f = d - (float) wholeDelay;
             const auto index = position + i - wholeDelay - 1;
@@ -115,12 +117,12 @@ public:
     {
         auto* __restrict wholeDelays = wholes.data();
         auto* __restrict fractions = fractionsOfRun.data();
-        const auto upperLimit = (float) (length - 1);
+        const auto maximumDelay = (float) (length - 1);
         auto shortest = length, longest = 0;
 
         for (int i = 0; i < numFrames; ++i)
         {
-            const auto d = delays[i] >= 0.0f ? std::min (delays[i], upperLimit) : 0.0f;
+            const auto d = limit (delays[i], maximumDelay);
             wholeDelays[i] = (int) d;
             fractions[i] = d - (float) wholeDelays[i];
             shortest = std::min (shortest, wholeDelays[i]);
