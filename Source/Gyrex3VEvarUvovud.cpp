@@ -313,8 +313,10 @@ void Gyrex3VEvarUvovud<SampleType>::advanceClocks (const BlockSettings& s, int n
     // The bend delay depends on the phase alone; its sine is worked out here,
     // where the library call overlaps the clocks' sample-to-sample steps.
     // Channel 0 reads with the delay of the frame before, so the list starts
-    // with the one the last chunk left.
+    // with the one the last chunk left. With no bend mixed in, only the last
+    // frame's is needed, for the next chunk.
     chunk.bendDelays[0] = bendDelay.getDelay();
+    const bool bendHeard = s.bendAmount != 0.0f;
 
     // Held in locals: stores to the chunk's arrays could otherwise be
     // members for all the compiler knows, and the clocks would go through memory.
@@ -330,8 +332,11 @@ void Gyrex3VEvarUvovud<SampleType>::advanceClocks (const BlockSettings& s, int n
 
         chunk.rotationPhases[n] = phase;
 
-        const auto q = juce::jlimit (0.0f, 1.0f, (float) phase);
-        chunk.bendDelays[n + 1] = s.bendScale * (0.5f * std::sin ((q + q - 0.5f) * 3.1415927f) + 0.5f);
+        if (bendHeard || n + 1 == (size_t) numFrames)
+        {
+            const auto q = juce::jlimit (0.0f, 1.0f, (float) phase);
+            chunk.bendDelays[n + 1] = s.bendScale * (0.5f * std::sin ((q + q - 0.5f) * 3.1415927f) + 0.5f);
+        }
 
         if (counter > s.sliceThreshold)
         {
