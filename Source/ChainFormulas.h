@@ -3,17 +3,28 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // The small formulas the signal chain is built from. Each is a pure function
 // so that it can be checked on its own against worked figures.
 namespace ChainFormulas
 {
+    // The soft clipper's cubic 1.5 c - 0.5 c^3 for c within [-1, 1], in double
+    // and rounded to float. Its result never leaves [-1, 1] (checked for every
+    // float c in that range), so where the input is known to lie within it,
+    // this is the whole soft clipper.
+    inline float softClipInside (float c) noexcept
+    {
+        const auto d = (double) c;
+        return (float) (d * 1.5 + ((d * -0.5) * d) * d);
+    }
+
     // A cubic soft clipper: unity slope 1.5 at 0, flat at ±1, exact ±1 beyond.
+    // Its input is limited to [-1, 1]; the limit after the cubic never acts.
     inline float softClip (float x) noexcept
     {
-        const auto c = (double) juce::jlimit (-1.0f, 1.0f, x);
-        const auto y = (float) (c * 1.5 + ((c * -0.5) * c) * c);
-        return juce::jlimit (-1.0f, 1.0f, y);
+        return softClipInside (juce::jlimit (-1.0f, 1.0f, x));
     }
 
     // The framework's decibel conversion, floor -100 dB, in single or double precision.
@@ -22,9 +33,33 @@ namespace ChainFormulas
 
     // gainD above the floor, as an exponential: within a rounding step of the
     // power form and a good deal cheaper, for gains that change every sample.
+    // No library call, so that loops over it vectorise: e^x = 2^k e^r with k
+    // the integer nearest x / ln 2 (rounded by adding 1.5 * 2^52, which also
+    // leaves k in the low bits), |r| <= ln 2 / 2, e^r from its Taylor series
+    // to the 13th power (remainder below 1e-17) and 2^k made from its bits.
+    // For decibels from the floor up to +6000.
     inline double gainAboveFloorD (double decibels) noexcept
     {
-        return std::exp (decibels * (0.05 * 2.302585092994045684));
+        constexpr double shifter = 6755399441055744.0;
+        constexpr double ln2High = 6.93147180369123816490e-01, ln2Low = 1.90821492927058770002e-10;
+        const auto x = decibels * (0.05 * 2.302585092994045684);
+        const auto shifted = x * 1.4426950408889634074 + shifter;
+        const auto k = shifted - shifter;
+        const auto r = (x - k * ln2High) - k * ln2Low;
+
+        auto p = 1.0 / 6227020800.0;
+        for (const auto inverseFactorial : { 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
+                                             1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0,
+                                             1.0 / 6.0, 0.5, 1.0, 1.0 })
+            p = p * r + inverseFactorial;
+
+        std::int64_t bits, shifterBits;
+        std::memcpy (&bits, &shifted, sizeof bits);
+        std::memcpy (&shifterBits, &shifter, sizeof shifterBits);
+        const auto scaleBits = (bits - shifterBits + 1023) * (std::int64_t { 1 } << 52);
+        double scale;
+        std::memcpy (&scale, &scaleBits, sizeof scale);
+        return p * scale;
     }
 
     // The two halves of the rotation. The front half is centred on phase 0,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LFO.h"
+#include "LinearDelayLine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -33,12 +34,22 @@ public:
 // all-pass sections in one damped feedback loop, three output taps, fully wet.
 // Lines 2 and 5 are swung by a per-channel sine LFO. State exists for the
 // left and right channel only.
+//
+// The room is computed in runs of frames, each stage over the whole run
+// before the next. A run is never longer than the delay of a line it reads
+// before writing, so that no read needs a sample of its own run. From line 7
+// on, the loop then reads only what earlier runs wrote, so its output, and
+// with it the feedback entering each frame of the run, is worked out first,
+// for both channels side by side. Each sample goes through the same float
+// and double steps as in a frame-by-frame loop, so the output is the same to
+// the bit.
 class GardnerLargeRoom final : public ReverbProcessorBase
 {
 public:
     static constexpr int numLines = 11;
     static constexpr int maximumDelaySamples = 22050;
     static constexpr int maximumChannels = 2;
+    static constexpr int maximumRunLength = 256;
 
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -54,29 +65,6 @@ public:
     float getDampingCoefficient() const noexcept { return dampingFilter.getCoefficient(); }
 
 private:
-    // One delay line with a buffer per channel, read like
-    // juce::dsp::DelayLine<float, Linear>: at a delay of D + f samples it gives
-    // w[n - D] + f (w[n - D - 1] - w[n - D]). All lines of a channel move
-    // their write position together, so the room keeps one per channel.
-    class Line
-    {
-    public:
-        static constexpr int length = maximumDelaySamples + 1;
-
-        void prepare (size_t numChannels);
-        void clear();
-        void setDelay (float newDelay) noexcept;
-        float getDelay() const noexcept { return delay; }
-
-        float read (size_t channel, int position) const noexcept;
-        void write (size_t channel, int position, float value) noexcept { samples[channel * length + (size_t) position] = value; }
-
-    private:
-        std::vector<float> samples;
-        float delay = 0.0f, fraction = 0.0f;
-        int whole = 0;
-    };
-
     // One-pole low-pass in topology-preserving-transform form.
     class OnePoleLowPass
     {
@@ -84,8 +72,17 @@ private:
         void prepare (double newSampleRate, size_t numChannels);
         void setCutoff (float newCutoffHz);
         void reset();
-        float processSample (size_t channel, float input) noexcept;
         float getCoefficient() const noexcept { return coefficient; }
+        float& stateOf (size_t channel) noexcept { return state[channel]; }
+
+        // One sample through a channel whose state z is held by the caller.
+        static float step (float& z, float input, float g) noexcept
+        {
+            const auto v = (input - z) * g;
+            const auto lowPass = z + v;
+            z = lowPass + v;
+            return lowPass;
+        }
 
     private:
         std::vector<float> state;
@@ -94,11 +91,33 @@ private:
         float coefficient = 0.0f;
     };
 
-    void processChannel (float* samples, int numSamples, size_t channel);
-    void modulate (Line& line, double lfoValue, float baseDelay) const noexcept;
+    using Run = std::array<float, maximumRunLength>;
+
+    // One channel's values for the run being computed.
+    struct ChannelRun
+    {
+        float* samples;
+        std::array<float, numLines> baseDelays;
+        std::array<double, maximumRunLength> lfoPhases, lfoNormal, lfoQuadrature;
+        Run line2Delays, line5Delays;
+        Run signal, sectionA, sectionB, tap2, loopOutput, output;
+        float line2Delay, line5Delay;    // as last set, kept while a swing value is negative
+        const ChannelRun* lfoRun;        // the run whose LFO values this channel uses
+    };
+
+    int runLength (int numChannels, int framesLeft, bool& loopAhead) const noexcept;
+    void processRun (int numChannels, int start, int numFrames, bool loopAhead) noexcept;
+    void modulationDelays (ChannelRun& run, int channel, int numFrames) noexcept;
+    void settleModulationDelays (ChannelRun& run, int channel, int numFrames) noexcept;
+    void readLoopOutput (ChannelRun& run, int channel, int numFrames) noexcept;
+    template <int numChannels> void closeLoop (int start, int numFrames) noexcept;
+    void seriesAllPass (int lineNumber, int channel, float* signal, int numFrames, const float* delays = nullptr) noexcept;
+    void innerAllPass (int lineNumber, int channel, float* signal, int numFrames, const float* delays = nullptr) noexcept;
+    void plainDelay (int lineNumber, int channel, float* signal, int numFrames, float* out = nullptr) noexcept;
+    void readLine (int lineNumber, int channel, float* out, int numFrames, const float* delays) noexcept;
 
     ReverbProcessorParameters parameters;
-    std::array<Line, numLines> lines;
+    std::array<LinearDelayLine, numLines> lines;
     OnePoleLowPass dampingFilter;
     OscillatorParameters lfoParameters;
     OscillatorOutput lfoOutput;
@@ -107,5 +126,8 @@ private:
     std::array<float, maximumChannels> outputSamples {};
     std::array<float, maximumChannels> channelDelayOffsets { 0.0f, 23.0f };
     int sampleRate = 44100;
-    std::array<int, maximumChannels> writePositions {};
+
+    std::array<ChannelRun, maximumChannels> runs {};
+    LFO lfoBeforeRun;
+    Run delayed {}, written {};
 };

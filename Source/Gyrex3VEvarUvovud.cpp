@@ -1,12 +1,14 @@
+#include "VectorisedLoops.h"
+
 #include "Gyrex3VEvarUvovud.h"
 
 using namespace ChainFormulas;
 
 namespace
 {
-    // Blocks are processed in pieces of at most this many samples when the host
-    // announced a smaller or no block size, so the working buffers stay useful.
-    constexpr int minimumChunkCapacity = 512;
+    // Blocks are processed in chunks of at most this many frames, so that the
+    // values a chunk passes from stage to stage stay in the nearest cache.
+    constexpr int longestChunk = 512;
 
     // The fixed reverb setting: damping 20 kHz, feedback 0.6, 0.3 (unused),
     // modulation depth 0.4 at 2.25 Hz, size 1.
@@ -30,8 +32,8 @@ double effectiveTempo (const std::optional<double>& hostBpm) noexcept
     return juce::jlimit (0.001, 1.0e6, *hostBpm);
 }
 
-// Everything the frame loop needs that depends only on the parameters, the
-// rate and the tempo, worked out once per block.
+// Everything the chain needs that depends only on the parameters, the rate
+// and the tempo, worked out once per chunk.
 template <typename SampleType>
 struct Gyrex3VEvarUvovud<SampleType>::BlockSettings
 {
@@ -50,11 +52,28 @@ template <typename SampleType>
 Gyrex3VEvarUvovud<SampleType>::Gyrex3VEvarUvovud() = default;
 
 template <typename SampleType>
+float Gyrex3VEvarUvovud<SampleType>::CachedGain::operator() (float decibels) noexcept
+{
+    if (! (decibels == lastDecibels))
+    {
+        lastDecibels = decibels;
+        lastGain = gain (decibels);
+    }
+
+    return lastGain;
+}
+
+template <typename SampleType>
 void Gyrex3VEvarUvovud<SampleType>::prepare (double hostSampleRate, int maximumBlockSize, int numChannels)
 {
+    juce::ignoreUnused (maximumBlockSize);
     sampleRate = (float) hostSampleRate;
     preparedChannels = juce::jlimit (0, 2, numChannels);
-    chunkCapacity = juce::jmax (minimumChunkCapacity, maximumBlockSize);
+
+    // A chunk writes the width and bend lines ahead of reading them, so it
+    // stays well within their ten seconds even at absurdly low rates.
+    const auto tenSeconds = juce::jmax (0, (int) (sampleRate * 10.0f));
+    chunkCapacity = juce::jlimit (1, longestChunk, tenSeconds / 2);
 
     const juce::dsp::ProcessSpec spec { hostSampleRate, (juce::uint32) chunkCapacity, (juce::uint32) juce::jmax (1, preparedChannels) };
 
@@ -62,13 +81,8 @@ void Gyrex3VEvarUvovud<SampleType>::prepare (double hostSampleRate, int maximumB
     reverbParameters = roomSetting;
     reverb.setParameters (reverbParameters);
 
-    const auto tenSeconds = juce::jmax (0, (int) (sampleRate * 10.0f));
-
     for (auto* line : { &echoDelay, &widthDelay, &bendDelay })
-    {
-        line->prepare ((int) spec.numChannels);
-        line->setMaximumDelayInSamples (tenSeconds);
-    }
+        line->prepare ((int) spec.numChannels, tenSeconds, chunkCapacity);
 
     for (auto& filter : lowPassFilters)
         filter.reset();
@@ -95,6 +109,22 @@ void Gyrex3VEvarUvovud<SampleType>::prepare (double hostSampleRate, int maximumB
 
     wetBuffer.setSize ((int) spec.numChannels, chunkCapacity, false, true, false);
     reverbBuffer.setSize ((int) spec.numChannels, chunkCapacity, false, true, false);
+    chunk.resize (chunkCapacity);
+}
+
+template <typename SampleType>
+void Gyrex3VEvarUvovud<SampleType>::ChunkValues::resize (int frames)
+{
+    const auto size = (size_t) frames;
+
+    rotationPhases.assign (size, 0.0);
+
+    for (auto* values : { &frontWeights, &rearWeights, &colourAmounts, &widthAmounts, &sliceAmounts,
+                          &filterAmounts, &left, &right, &middle, &stage[0], &stage[1], &scratch })
+        values->assign (size, 0.0f);
+
+    bendDelays.assign (size + 1, 0.0f);
+    sliceGateClosed.assign (size, 0);
 }
 
 template <typename SampleType>
@@ -148,12 +178,12 @@ void Gyrex3VEvarUvovud<SampleType>::process (juce::AudioBuffer<SampleType>& buff
 }
 
 template <typename SampleType>
-void Gyrex3VEvarUvovud<SampleType>::processChunk (SampleType* const* channels, int numChannels, int numSamples,
+GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::processChunk (SampleType* const* channels, int numChannels, int numSamples,
                                                   const HostTransport& transport) noexcept
 {
     // Input stage. A sample that is not a number counts as silence, so that
     // nothing non-finite ever enters a delay, filter or the reverb's loop.
-    const auto inputGain = gain (input.load (std::memory_order_relaxed));
+    const auto inputGain = gains.input (input.load (std::memory_order_relaxed));
 
     for (int c = 0; c < numChannels; ++c)
         for (int n = 0; n < numSamples; ++n)
@@ -187,7 +217,7 @@ void Gyrex3VEvarUvovud<SampleType>::processChunk (SampleType* const* channels, i
 
     // Output stage: dry/wet mix, output gain, clip.
     const auto wetShare = mix.load (std::memory_order_relaxed) / 100.0f;
-    const auto outputGain = gain (output.load (std::memory_order_relaxed));
+    const auto outputGain = gains.output (output.load (std::memory_order_relaxed));
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -202,7 +232,7 @@ void Gyrex3VEvarUvovud<SampleType>::processChunk (SampleType* const* channels, i
 }
 
 template <typename SampleType>
-typename Gyrex3VEvarUvovud<SampleType>::BlockSettings Gyrex3VEvarUvovud<SampleType>::readBlockSettings (double tempo) const noexcept
+typename Gyrex3VEvarUvovud<SampleType>::BlockSettings Gyrex3VEvarUvovud<SampleType>::readBlockSettings (double tempo) noexcept
 {
     const auto load = [] (const std::atomic<float>& mirrorValue) { return mirrorValue.load (std::memory_order_relaxed); };
     const auto divisionBeats = [] (float index) { return noteDivisionBeats[(size_t) juce::jlimit (0, numNoteDivisions - 1, (int) index)]; };
@@ -218,18 +248,18 @@ typename Gyrex3VEvarUvovud<SampleType>::BlockSettings Gyrex3VEvarUvovud<SampleTy
     const auto shapeValue = load (shape);
     s.shapeMix = shapeValue;
     s.shapeDepth = shapeDepthDb * (std::abs (shapeValue) / 100.0f);
-    s.shapeDepthGain = gain (s.shapeDepth);
+    s.shapeDepthGain = gains.shapeDepth (s.shapeDepth);
 
     const auto k = load (space) / -100.0f + 1.0f;
     const auto echoSeconds = load (echoSync) > 0.5f ? (60.0f / bpm) * divisionBeats (load (echoFixed))
                                                     : load (echoFree) / 1000.0f;
     s.echoDelaySamples = echoSeconds * sampleRate;
-    s.echoFeedbackGain = gain (k * -24.0f - 6.0f);
-    s.echoOutputGain = gain (k * -24.0f);
-    s.reverbReturnGain = gain (k * -18.0f);
+    s.echoFeedbackGain = gains.echoFeedback (k * -24.0f - 6.0f);
+    s.echoOutputGain = gains.echoOutput (k * -24.0f);
+    s.reverbReturnGain = gains.reverbReturn (k * -18.0f);
 
     s.colourMix = load (gainMix);
-    s.colourDrive = gain (load (gainColor) / 100.0f * 12.0f);
+    s.colourDrive = gains.colourDrive (load (gainColor) / 100.0f * 12.0f);
 
     s.widthMix = load (widthMix);
     s.widthPan = load (widthPan);
@@ -257,99 +287,291 @@ void Gyrex3VEvarUvovud<SampleType>::runFrames (int numChannels, int numSamples, 
     updateEQCurves();
     echoDelay.setDelay (s.echoDelaySamples);
 
-    auto* const* wet = wetBuffer.getArrayOfWritePointers();
-    const auto* const* room = reverbBuffer.getArrayOfReadPointers();
-    const bool mono = numChannels == 1;
+    // The chain runs stage by stage over the chunk rather than frame by
+    // frame. Each stage keeps its per-frame order where it has state: the
+    // clocks, the echo (read before write), the bend (write, then read with
+    // the delay set before), and the one slice smoother the channels step in turn.
+    advanceClocks (s, numSamples);
+    readChannelMeans (numChannels, numSamples);
+    placeFrames (s, numSamples);
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int c = 0; c < numChannels; ++c)
     {
-        // Left, right and middle of the input-stage signal.
-        const auto left = softClip (wet[0][n]);
-        const auto right = mono ? left : softClip (wet[1][n]);
-        const auto middle = mono ? left : softClip ((wet[0][n] + wet[1][n]) / 2.0f);
+        echoAndSpace (c, s, numSamples);
+        colourWidthAndBend (c, s, numSamples);
+    }
 
-        // Rotation clock.
-        rotationPhase += rotationIncrement;
-        if (rotationPhase >= 1.0)
-            rotationPhase -= std::floor (rotationPhase);
+    if (numChannels == 2)
+        sliceAndFilter<2> (numSamples);
+    else
+        sliceAndFilter<1> (numSamples);
+}
 
-        panPosition = panPositionForPhase (rotationPhase);
-        const auto sides = std::abs (panPosition);
-        const bool front = frontHalf (rotationPhase);
+template <typename SampleType>
+void Gyrex3VEvarUvovud<SampleType>::advanceClocks (const BlockSettings& s, int numFrames) noexcept
+{
+    // The bend delay depends on the phase alone; its sine is worked out here,
+    // where the library call overlaps the clocks' sample-to-sample steps.
+    // Channel 0 reads with the delay of the frame before, so the list starts
+    // with the one the last chunk left. With no bend mixed in, only the last
+    // frame's is needed, for the next chunk.
+    chunk.bendDelays[0] = bendDelay.getDelay();
+    const bool bendHeard = s.bendAmount != 0.0f;
 
-        // Shape: quieter towards the sides from the centre of one half, and
-        // quietest at the centre of the other. Its depth stays within 0 … -24 dB.
-        const bool formulaA = (s.shapeMix >= 0.0f) == front;
-        const auto shapeGain = gainAboveFloorD ((double) s.shapeDepth * (formulaA ? sides : 1.0 - sides));
+    // Held in locals: stores to the chunk's arrays could otherwise be
+    // members for all the compiler knows, and the clocks would go through memory.
+    auto phase = rotationPhase;
+    auto counter = sliceCounter;
+    auto closed = sliceGateClosed;
 
-        // Position-dependent amounts, shared by all channels of the frame.
-        const auto colourAmount = stageAmount (s.colourMix, rotationPhase, panPosition);
-        const auto widthAmount = stageAmount (s.widthMix, rotationPhase, panPosition);
-        const auto sliceAmount = stageAmount (s.sliceMix, rotationPhase, panPosition);
-        const auto filterAmount = stageAmount (s.filterMix, rotationPhase, panPosition);
+    for (size_t n = 0; n < (size_t) numFrames; ++n)
+    {
+        phase += rotationIncrement;
+        if (phase >= 1.0)
+            phase -= std::floor (phase);
 
-        // Bend delay for this frame; channel 0 still reads with the previous frame's.
-        const auto q = juce::jlimit (0.0f, 1.0f, (float) rotationPhase);
-        const auto bendDelayNow = s.bendScale * (0.5f * std::sin ((q + q - 0.5f) * 3.1415927f) + 0.5f);
+        chunk.rotationPhases[n] = phase;
 
-        // Slice clock.
-        if (sliceCounter > s.sliceThreshold)
+        if (bendHeard || n + 1 == (size_t) numFrames)
         {
-            sliceCounter = 0;
-            sliceGateClosed = ! sliceGateClosed;
+            const auto q = juce::jlimit (0.0f, 1.0f, (float) phase);
+            chunk.bendDelays[n + 1] = s.bendScale * (0.5f * std::sin ((q + q - 0.5f) * 3.1415927f) + 0.5f);
         }
 
-        for (int c = 0; c < numChannels; ++c)
-            widthDelay.pushSample (c, middle);
-
-        for (int c = 0; c < numChannels; ++c)
+        if (counter > s.sliceThreshold)
         {
-            const bool odd = (c & 1) != 0;
+            counter = 0;
+            closed = ! closed;
+        }
 
-            // Pan crossfeed and shape.
-            const auto p = panCrossfeed (left, right, panPosition, odd);
-            const auto shaped = formulaA ? (double) p * shapeGain
-                                         : (double) (p * s.shapeDepthGain) * shapeGain;
-            const auto S = softClip ((float) shaped);
+        chunk.sliceGateClosed[n] = closed ? 1 : 0;
+        ++counter;
+    }
 
-            // Echo and the room's return.
-            const auto echo = echoDelay.popSample (c);
-            const auto v = echo + S;
-            echoDelay.pushSample (c, s.echoFeedbackGain * v);
+    rotationPhase = phase;
+    sliceCounter = counter;
+    sliceGateClosed = closed;
+    panPosition = panPositionForPhase (rotationPhase);
+    bendDelay.setDelay (chunk.bendDelays[(size_t) numFrames]);
+}
+
+template <typename SampleType>
+GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::readChannelMeans (int numChannels, int numFrames) noexcept
+{
+    const auto* first = wetBuffer.getReadPointer (0);
+    const auto* second = wetBuffer.getReadPointer (numChannels - 1);
+
+    // The input stage's output lies within [-1, 1], and so do the means.
+    if (numChannels == 1)
+    {
+        for (size_t n = 0; n < (size_t) numFrames; ++n)
+            chunk.left[n] = chunk.right[n] = chunk.middle[n] = softClipInside (first[n]);
+    }
+    else
+    {
+        for (size_t n = 0; n < (size_t) numFrames; ++n)
+        {
+            chunk.left[n] = softClipInside (first[n]);
+            chunk.right[n] = softClipInside (second[n]);
+            chunk.middle[n] = softClipInside ((first[n] + second[n]) / 2.0f);
+        }
+    }
+
+    // Every channel's width line takes the middle before any channel reads it.
+    for (int c = 0; c < numChannels; ++c)
+        widthDelay.write (c, chunk.middle.data(), numFrames);
+}
+
+template <typename SampleType>
+GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const BlockSettings& s, int numFrames) noexcept
+{
+    const auto frames = (size_t) numFrames;
+    const auto* __restrict phases = chunk.rotationPhases.data();
+    const auto* __restrict left = chunk.left.data();
+    const auto* __restrict right = chunk.right.data();
+    auto* __restrict evenStage = chunk.stage[0].data();
+    auto* __restrict oddStage = chunk.stage[1].data();
+    const bool positiveShape = s.shapeMix >= 0.0f;
+    const auto shapeDepth = (double) s.shapeDepth, shapeDepthGain = (double) s.shapeDepthGain;
+
+    // The pan crossfeed and the shape of both channels, which depend on the
+    // frame's position and its left and right inputs only. A mono chunk
+    // uses the even channel's. The shape's input stays within ±0.51, so its
+    // clipper needs no limit.
+    for (size_t n = 0; n < frames; ++n)
+    {
+        const auto pan = panPositionForPhase (phases[n]);
+        const auto sides = std::abs (pan);
+        const auto evenP = panCrossfeed (left[n], right[n], pan, false);
+        const auto oddP = panCrossfeed (left[n], right[n], pan, true);
+
+        // Shape: quieter towards the sides from the centre of one half
+        // (formula A), quietest at the centre of the other (formula B).
+        const bool formulaA = positiveShape == frontHalf (phases[n]);
+        const auto scale = (float) (formulaA ? 1.0 : shapeDepthGain);
+        const auto shapeGain = gainAboveFloorD (shapeDepth * (formulaA ? sides : 1.0 - sides));
+        evenStage[n] = softClipInside ((float) ((double) (evenP * scale) * shapeGain));
+        oddStage[n] = softClipInside ((float) ((double) (oddP * scale) * shapeGain));
+    }
+
+    // The position weight of a control acting in the front or the rear half.
+    auto* __restrict frontWeights = chunk.frontWeights.data();
+    auto* __restrict rearWeights = chunk.rearWeights.data();
+    int framesInFront = 0;
+
+    for (size_t n = 0; n < frames; ++n)
+    {
+        const auto pan = panPositionForPhase (phases[n]);
+        frontWeights[n] = positionWeight (-1.0f, phases[n], pan);
+        rearWeights[n] = positionWeight (1.0f, phases[n], pan);
+        framesInFront += frontHalf (phases[n]) ? 1 : 0;
+    }
+
+    // The position-dependent amounts: a positive control acts in the rear
+    // half. A rotation's half is long, so a chunk often lies where a control
+    // does not act at all; its amounts are then 0 throughout, and the stages
+    // skip the work that would add nothing. A control within ±100 keeps the
+    // clipper's input within [0, 1].
+    const auto amounts = [&] (float mixControl, std::vector<float>& amount)
+    {
+        const bool rear = mixControl >= 0.0f;
+        const auto size = std::abs (mixControl) / 100.0f;
+        const auto framesActedOn = rear ? numFrames - framesInFront : framesInFront;
+
+        if ((size == 0.0f || framesActedOn == 0) && std::isfinite (size))
+        {
+            std::fill (amount.begin(), amount.begin() + numFrames, 0.0f);
+            return false;
+        }
+
+        const auto* weights = rear ? rearWeights : frontWeights;
+
+        if (size <= 1.0f)
+            for (size_t n = 0; n < frames; ++n)
+                amount[n] = softClipInside (size * weights[n]);
+        else
+            for (size_t n = 0; n < frames; ++n)
+                amount[n] = softClip (size * weights[n]);
+
+        return true;
+    };
+
+    chunk.colourActs = amounts (s.colourMix, chunk.colourAmounts);
+    chunk.widthActs = amounts (s.widthMix, chunk.widthAmounts);
+    amounts (s.sliceMix, chunk.sliceAmounts);
+    amounts (s.filterMix, chunk.filterAmounts);
+}
+
+template <typename SampleType>
+GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::echoAndSpace (int channel, const BlockSettings& s, int numFrames) noexcept
+{
+    auto* stage = chunk.stage[(size_t) channel].data();
+    auto* echo = chunk.scratch.data();
+    const auto* room = reverbBuffer.getReadPointer (channel);
+
+    // Echo and the room's return. The echo reads before it writes, so it runs
+    // in pieces no longer than its delay.
+    const auto piece = juce::jmin (echoDelay.getMaximumRunLength(), juce::jmax (1, echoDelay.getWholeDelay()));
+
+    for (int start = 0; start < numFrames; start += piece)
+    {
+        const auto length = juce::jmin (piece, numFrames - start);
+        auto* S = stage + start;
+        echoDelay.read (channel, echo, length);
+
+        for (size_t n = 0; n < (size_t) length; ++n)
+        {
+            const auto v = echo[n] + S[n];
+            echo[n] = s.echoFeedbackGain * v;
             const auto E = (v * minus12dB) * s.echoOutputGain;
-            const auto Rv = (room[c][n] * minus6dB) * s.reverbReturnGain;
-            const auto T = softClip ((S + E) + Rv);
+            const auto Rv = (room[(size_t) start + n] * minus6dB) * s.reverbReturnGain;
+            S[n] = softClip ((S[n] + E) + Rv);
+        }
 
-            // Colour.
-            const auto K = tanhApprox (T + colourAmount * tanhApprox (s.colourDrive * T));
+        echoDelay.write (channel, echo, length);
+        echoDelay.advance (channel, length);
+    }
+}
 
-            // Width: the middle 12 ms ago, inverted on the right, trimmed on one side.
-            auto h = widthDelay.popSample (c);
-            if (odd)
-                h = -h;
-            h = h * minus3dB;
-            if ((s.widthPan > 0.0f && ! odd) || (s.widthPan <= 0.0f && odd))
-                h = h * s.widthTrim;
-            const auto W = widthAmount * h + K;
+template <typename SampleType>
+GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::colourWidthAndBend (int channel, const BlockSettings& s, int numFrames) noexcept
+{
+    const bool odd = (channel & 1) != 0;
+    auto* stage = chunk.stage[(size_t) channel].data();
+    auto* delayed = chunk.scratch.data();
 
-            // Bend: written first, so a delay of 0 returns this frame's input.
-            bendDelay.pushSample (c, W);
-            const auto bent = bendDelay.popSample (c);
-            bendDelay.setDelay (bendDelayNow);
-            const auto B = (1.0f - s.bendAmount) * W + s.bendAmount * bent;
+    // Colour. Where its amount is 0 the driven term adds nothing, and K is
+    // the same with or without it (at most a zero's sign could differ).
+    if (chunk.colourActs)
+        for (size_t n = 0; n < (size_t) numFrames; ++n)
+            stage[n] = tanhApprox (stage[n] + chunk.colourAmounts[n] * tanhApprox (s.colourDrive * stage[n]));
+    else
+        for (size_t n = 0; n < (size_t) numFrames; ++n)
+            stage[n] = tanhApprox (stage[n]);
 
-            // Slice: one smoother shared by all channels.
-            sliceSmoother.setTargetValue (sliceGateClosed ? 0.0f : B);
-            const auto sliced = sliceSmoother.getNextValue();
+    // Width: the middle 12 ms ago, inverted on the right, trimmed on one
+    // side. The line moves on whether or not its copy is added.
+    if (chunk.widthActs)
+    {
+        const auto polarity = odd ? -1.0f : 1.0f;
+        const bool trimmed = (s.widthPan > 0.0f && ! odd) || (s.widthPan <= 0.0f && odd);
+        const auto trim = trimmed ? s.widthTrim : 1.0f;
+        widthDelay.read (channel, delayed, numFrames);
+
+        for (size_t n = 0; n < (size_t) numFrames; ++n)
+        {
+            const auto h = ((polarity * delayed[n]) * minus3dB) * trim;
+            stage[n] = chunk.widthAmounts[n] * h + stage[n];
+        }
+    }
+
+    widthDelay.advance (channel, numFrames);
+
+    // Bend: written first, so a delay of 0 returns the frame's own input.
+    // With no bend mixed in, the delayed signal need not be read.
+    bendDelay.write (channel, stage, numFrames);
+
+    if (s.bendAmount != 0.0f)
+    {
+        bendDelay.readEach (channel, chunk.bendDelays.data() + (channel == 0 ? 0 : 1), delayed, numFrames);
+
+        for (size_t n = 0; n < (size_t) numFrames; ++n)
+            stage[n] = (1.0f - s.bendAmount) * stage[n] + s.bendAmount * delayed[n];
+    }
+
+    bendDelay.advance (channel, numFrames);
+}
+
+template <typename SampleType>
+template <int numChannels>
+void Gyrex3VEvarUvovud<SampleType>::sliceAndFilter (int numFrames) noexcept
+{
+    // The smoother and the filters run sample after sample; held in locals so
+    // that they stay in registers.
+    auto smoother = sliceSmoother;
+    auto filters = lowPassFilters;
+    const auto coefficients = lowPassCoefficients;
+    auto* const* wet = wetBuffer.getArrayOfWritePointers();
+
+    for (size_t n = 0; n < (size_t) numFrames; ++n)
+    {
+        const bool closed = chunk.sliceGateClosed[n] != 0;
+        const auto sliceAmount = chunk.sliceAmounts[n], filterAmount = chunk.filterAmounts[n];
+
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
+        {
+            const auto B = chunk.stage[c][n];
+            smoother.setTargetValue (closed ? 0.0f : B);
+            const auto sliced = smoother.getNextValue();
             const auto Sl = (1.0f - sliceAmount) * B + sliceAmount * sliced;
 
-            // Filter.
-            const auto f = lowPassFilters[(size_t) (c & 1)].process (Sl, lowPassCoefficients);
+            const auto f = filters[c].process (Sl, coefficients);
             wet[c][n] = (1.0f - filterAmount) * Sl + filterAmount * f;
         }
-
-        ++sliceCounter;
     }
+
+    sliceSmoother = smoother;
+    lowPassFilters = filters;
 }
 
 template class Gyrex3VEvarUvovud<float>;

@@ -8,8 +8,11 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
+#include <limits>
 #include <optional>
+#include <vector>
 
 // What the host's transport says for one block.
 struct HostTransport
@@ -49,8 +52,10 @@ class Gyrex3VEvarUvovud
 public:
     Gyrex3VEvarUvovud();
 
-    // Sizes and clears everything for a sample rate, a largest block and a
-    // channel count (1 or 2). Allocates; never called while process runs.
+    // Sizes and clears everything for a sample rate and a channel count (1 or
+    // 2). Blocks of any length are processed in chunks of at most 512 frames,
+    // so the largest block announced does not matter. Allocates; never called
+    // while process runs.
     void prepare (double hostSampleRate, int maximumBlockSize, int numChannels);
 
     // Runs the whole chain over a block in place. Allocates nothing, also for
@@ -100,9 +105,32 @@ public:
 private:
     struct BlockSettings;
 
+    // What the chain needs of each frame of a chunk: the values the channels
+    // share, and each channel's signal between its stages.
+    struct ChunkValues
+    {
+        void resize (int frames);
+
+        std::vector<double> rotationPhases;
+        std::vector<float> frontWeights, rearWeights;
+        std::vector<float> colourAmounts, widthAmounts, sliceAmounts, filterAmounts;
+        std::vector<float> bendDelays;    // bendDelays[n] is the delay before frame n
+        std::vector<float> left, right, middle;
+        std::vector<unsigned char> sliceGateClosed;
+        std::array<std::vector<float>, 2> stage;
+        std::vector<float> scratch;
+        bool colourActs = false, widthActs = false;    // somewhere in the chunk
+    };
+
     void processChunk (SampleType* const* channels, int numChannels, int numSamples, const HostTransport& transport) noexcept;
     void runFrames (int numChannels, int numSamples, double tempo) noexcept;
-    BlockSettings readBlockSettings (double tempo) const noexcept;
+    BlockSettings readBlockSettings (double tempo) noexcept;
+    void advanceClocks (const BlockSettings& s, int numFrames) noexcept;
+    void placeFrames (const BlockSettings& s, int numFrames) noexcept;
+    void readChannelMeans (int numChannels, int numFrames) noexcept;
+    void echoAndSpace (int channel, const BlockSettings& s, int numFrames) noexcept;
+    void colourWidthAndBend (int channel, const BlockSettings& s, int numFrames) noexcept;
+    template <int numChannels> void sliceAndFilter (int numFrames) noexcept;
 
     const std::array<std::atomic<float>*, numParameters> mirrors {{
 #define GYREX_MIRROR_ADDRESS(name, ...) &name,
@@ -110,7 +138,22 @@ private:
 #undef GYREX_MIRROR_ADDRESS
     }};
 
+    // gain() of the decibels asked for last, worked out again only when they
+    // change: the levels change with the parameters only.
+    struct CachedGain
+    {
+        float operator() (float decibels) noexcept;
+
+        float lastDecibels = std::numeric_limits<float>::quiet_NaN(), lastGain = 0.0f;
+    };
+
+    struct
+    {
+        CachedGain input, output, shapeDepth, echoFeedback, echoOutput, reverbReturn, colourDrive;
+    } gains;
+
+    ChunkValues chunk;
     int preparedChannels = 0;
-    int chunkCapacity = 0;
+    int chunkCapacity = 1;
     float eqCurveSampleRate = 0.0f, eqCurveFrequency = 0.0f;
 };

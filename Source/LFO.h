@@ -35,6 +35,21 @@ public:
     bool reset (double newSampleRate) override;
     OscillatorOutput renderAudioOutput() override;
 
+    // What the next numSamples calls of renderAudioOutput would give, with the
+    // phase each was taken at, advancing the oscillator as those calls would.
+    // The sine is not evaluated twice per sample: a sine/cosine pair is
+    // rotated by the phase step from sample to sample, taken afresh with
+    // std::sin and std::cos at the start, at every phase wrap and every
+    // anchorInterval samples, so it stays within sineTolerance of
+    // renderAudioOutput's. The other waveforms come out exactly.
+    void renderBlock (double* phases, double* normal, double* quadrature, int numSamples);
+
+    static constexpr int anchorInterval = 256;
+
+    // True if this oscillator gives the same outputs as the other from now on.
+    bool runsInStepWith (const LFO& other) const noexcept;
+    static constexpr double sineTolerance = 1.0e-12;
+
     const OscillatorParameters& getParameters() const noexcept { return parameters; }
     void setParameters (const OscillatorParameters& newParameters);
 
@@ -45,7 +60,13 @@ public:
     // The waveform's value at a phase in [0, 1).
     static double waveformValue (OscillatorWaveform waveform, double phaseInCycles);
 
+    // The phase a quarter cycle on, wrapped into [0, 1).
+    static double quadraturePhaseOf (double phaseInCycles) noexcept;
+
 private:
+    // Brings the phase back within a cycle of [0, 1); true if it wrapped.
+    bool wrapPhase() noexcept;
+
     OscillatorParameters parameters;
     double sampleRate = 0.0;
     double phase = 0.0;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 using namespace ChainFormulas;
@@ -17,6 +19,25 @@ TEST (ChainFormulas, SoftClipIsCubicInsideAndFlatOutside)
 
     for (const auto& [x, y] : cases)
         EXPECT_FLOAT_EQ (softClip (x), y) << x;
+}
+
+// The clipper leaves out the limit after its cubic, which is safe only if
+// the cubic never leaves [-1, 1]: every 61st float of [0, 1] and its negative.
+TEST (ChainFormulas, SoftClipCubicStaysWithinItsLimits)
+{
+    for (std::uint32_t bits = 0; bits <= 0x3f800000u; bits += 61)
+    {
+        float c;
+        std::memcpy (&c, &bits, sizeof c);
+
+        for (const auto x : { c, -c, 1.0f, -1.0f })
+        {
+            const auto d = (double) x;
+            const auto y = (float) (d * 1.5 + ((d * -0.5) * d) * d);
+            ASSERT_LE (std::abs (y), 1.0f) << x;
+            ASSERT_EQ (softClipInside (x), y);
+        }
+    }
 }
 
 TEST (ChainFormulas, DecibelGainsUseTheFrameworkFloor)

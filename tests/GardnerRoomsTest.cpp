@@ -16,10 +16,12 @@ namespace
     const ReverbProcessorParameters processorParameters { 20000.0f, 0.6f, 0.3f, 0.4f, 2.25f, 1.0f };
 
     // The engine's preparation sequence.
-    void prepareLikeTheEngine (GardnerLargeRoom& room, double sampleRate, int numChannels)
+    void prepareLikeTheEngine (GardnerLargeRoom& room, double sampleRate, int numChannels, float size = 1.0f)
     {
+        auto parameters = processorParameters;
+        parameters.size = size;
         room.prepare ({ sampleRate, 256, (juce::uint32) numChannels });
-        room.setParameters (processorParameters);
+        room.setParameters (parameters);
         room.reset();
     }
 
@@ -125,7 +127,10 @@ namespace
     class ReferenceRoom
     {
     public:
-        ReferenceRoom (double sampleRate, int numChannels) { prepare (sampleRate, numChannels); }
+        ReferenceRoom (double sampleRate, int numChannels, float sizeToUse = 1.0f) : size (sizeToUse)
+        {
+            prepare (sampleRate, numChannels);
+        }
 
         void prepare (double sampleRate, int numChannels)
         {
@@ -197,7 +202,7 @@ namespace
         {
             auto& ch = channels[c];
             const auto depth = (double) processorParameters.modulationDepth;
-            const auto size = 1.5f * processorParameters.size + 0.25f;
+            const auto scale = 1.5f * size + 0.25f;
             const auto feedbackGain = processorParameters.feedback;
             const auto g = (float) std::tan (juce::MathConstants<double>::pi * processorParameters.dampingFrequency / rate);
             const auto G = g / (1.0f + g);
@@ -213,7 +218,7 @@ namespace
 
             for (size_t k = 0; k < 11; ++k)
             {
-                base[k] = m * lineMilliseconds[k] * size + (c == 0 ? 0.0f : 23.0f);
+                base[k] = m * lineMilliseconds[k] * scale + (c == 0 ? 0.0f : 23.0f);
                 delays[k] = clampToCapacity (base[k]);
             }
 
@@ -271,6 +276,7 @@ namespace
         }
 
         double rate = 44100.0;
+        float size = 1.0f;
         std::vector<Channel> channels;
         std::array<float, 11> delays {};
     };
@@ -323,11 +329,14 @@ struct ReferenceCase
     int numChannels;
     int segmentLength;
     std::array<int, 3> blockSizes;
+    float size = 1.0f;
 };
 
 // Three segments: fresh, after reset(), after a second preparation. The
 // reverb's feedback loop first closes after 96 ms, so each segment spans
 // several trips round it; at 192 and 384 kHz lines 5 and 9 hit the capacity.
+// With a size of -1/6 the delay scale is 0: every left line has no delay at
+// all and the swing turns negative, which the room computes frame by frame.
 TEST (GardnerLargeRoom, MatchesThePlainReferenceModelSampleForSample)
 {
     const ReferenceCase cases[] = {
@@ -335,14 +344,15 @@ TEST (GardnerLargeRoom, MatchesThePlainReferenceModelSampleForSample)
         { 48000.0, 1, 15000, { 512, 97, 64 } },
         { 192000.0, 2, 60000, { 1024, 256, 77 } },
         { 384000.0, 2, 90000, { 480, 2048, 128 } },
+        { 48000.0, 2, 6000, { 64, 1, 100 }, -1.0f / 6.0f },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.sampleRate);
         GardnerLargeRoom room;
-        prepareLikeTheEngine (room, c.sampleRate, c.numChannels);
-        ReferenceRoom reference (c.sampleRate, c.numChannels);
+        prepareLikeTheEngine (room, c.sampleRate, c.numChannels, c.size);
+        ReferenceRoom reference (c.sampleRate, c.numChannels, c.size);
 
         for (int segment = 0; segment < 3; ++segment)
         {
@@ -355,7 +365,7 @@ TEST (GardnerLargeRoom, MatchesThePlainReferenceModelSampleForSample)
             }
             else if (segment == 2)
             {
-                prepareLikeTheEngine (room, c.sampleRate, c.numChannels);
+                prepareLikeTheEngine (room, c.sampleRate, c.numChannels, c.size);
                 reference.prepare (c.sampleRate, c.numChannels);
             }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -155,4 +156,60 @@ TEST (LFO, FrequencyChangeKeepsThePhaseAndUsesTheLastResetRate)
     lfo.reset (88200.0);
     EXPECT_DOUBLE_EQ (lfo.getPhaseIncrement(), 0.01);
     EXPECT_EQ (lfo.getPhase(), 0.0);
+}
+
+// Block rendering gives what the same number of renderAudioOutput calls
+// gives: the same phases, the other waveforms exactly and the sine, which is
+// rotated from sample to sample, within its tolerance. It leaves the
+// oscillator where those calls would.
+TEST (LFO, BlockRenderingMatchesCallByCall)
+{
+    struct Case { OscillatorWaveform waveform; double frequency, sampleRate; };
+    const Case cases[] = {
+        { sine, 2.25, 48000.0 }, { sine, 2.25, 44100.0 }, { sine, 731.0, 44100.0 }, { sine, -57.0, 48000.0 },
+        { sine, 0.0, 48000.0 }, { sine, 20000.0, 44100.0 }, { triangle, 91.0, 48000.0 }, { sawtooth, -13.0, 8000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.waveform << ", " << c.frequency << " Hz");
+        auto byCall = makeLfo (c.waveform, c.frequency, c.sampleRate);
+        auto byBlock = byCall;
+        std::array<double, 700> phases {}, normal {}, quadrature {};
+        double largestError = 0.0;
+
+        for (int block = 0; block < 300; ++block)
+        {
+            const auto length = 1 + (block * 97) % (int) phases.size();
+            byBlock.renderBlock (phases.data(), normal.data(), quadrature.data(), length);
+
+            for (size_t n = 0; n < (size_t) length; ++n)
+            {
+                // The phase the call takes its values at: the current one, wrapped.
+                auto phase = byCall.getPhase();
+                if (byCall.getPhaseIncrement() > 0.0 && phase >= 1.0)
+                    phase -= 1.0;
+                else if (byCall.getPhaseIncrement() < 0.0 && phase <= 0.0)
+                    phase += 1.0;
+
+                const auto out = byCall.renderAudioOutput();
+                ASSERT_EQ (phases[n], phase);
+
+                if (c.waveform == sine)
+                {
+                    largestError = std::max ({ largestError, std::abs (normal[n] - out.normal), std::abs (quadrature[n] - out.quadrature) });
+                }
+                else
+                {
+                    ASSERT_EQ (normal[n], out.normal);
+                    ASSERT_EQ (quadrature[n], out.quadrature);
+                }
+            }
+
+            ASSERT_EQ (byBlock.getPhase(), byCall.getPhase());
+            ASSERT_EQ (byBlock.getQuadraturePhase(), byCall.getQuadraturePhase());
+        }
+
+        EXPECT_LT (largestError, LFO::sineTolerance);
+    }
 }

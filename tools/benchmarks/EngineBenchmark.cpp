@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 // The whole chain at 48 kHz stereo in 256-sample blocks of noise with the
-// transport playing at 120 bpm. ns_per_frame is the cost of one stereo frame.
+// transport playing at 120 bpm. time_per_frame is the cost of one stereo frame.
 namespace
 {
     void setAllMixesActive (Gyrex3VEvarUvovud<float>& engine)
@@ -45,7 +45,7 @@ namespace
 
         const auto frames = (double) state.iterations() * blockSize;
         state.SetItemsProcessed ((int64_t) frames);
-        state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["time_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 }
 
