@@ -1,5 +1,3 @@
-#include "TestPlayHead.h"
-
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -39,6 +37,29 @@ namespace
         { "Slice Time",   10,   200,   50, 0.2105f }, { "Slice Mix", -100,  100,    0, 0.5f },
         { "Input",       -12,    12,    0, 0.5f },    { "Mix",          0,  100,  100, 1.0f },
         { "Output",      -12,    12,    0, 0.5f },
+    };
+
+    // A transport that plays at a fixed tempo and counts samples.
+    class PlayingTransport : public juce::AudioPlayHead
+    {
+    public:
+        explicit PlayingTransport (double tempo) : bpm (tempo) {}
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            info.setBpm (bpm);
+            info.setTimeInSamples (samplePosition);
+            info.setTimeSignature (TimeSignature { 4, 4 });
+            return info;
+        }
+
+        void advance (int samples) { samplePosition += samples; }
+
+    private:
+        double bpm;
+        juce::int64 samplePosition = 0;
     };
 
     class FormatHost : public ::testing::TestWithParam<Format>
@@ -196,7 +217,7 @@ TEST_P (FormatHost, StateRoundTripsThroughTheWrapper)
 
 TEST_P (FormatHost, TheSoundTravelsWhileTheTransportPlays)
 {
-    TestPlayHead transport;    // playing at 120 bpm
+    PlayingTransport transport (120.0);
     instance->setPlayHead (&transport);
     instance->enableAllBuses();
     instance->prepareToPlay (sampleRate, blockSize);
@@ -220,6 +241,7 @@ TEST_P (FormatHost, TheSoundTravelsWhileTheTransportPlays)
         }
 
         instance->processBlock (buffer, midi);
+        transport.advance (blockSize);
 
         for (int n = 0; n < blockSize; ++n)
         {
