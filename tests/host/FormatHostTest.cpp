@@ -39,7 +39,8 @@ namespace
         { "Output",      -12,    12,    0, 0.5f },
     };
 
-    // A transport that plays at a fixed tempo and counts samples.
+    // A transport that plays at a fixed tempo and counts samples: JUCE's VST3
+    // host needs the sample position, which the unit tests' play head leaves out.
     class PlayingTransport : public juce::AudioPlayHead
     {
     public:
