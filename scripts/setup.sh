@@ -8,7 +8,8 @@ packages=(
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick
-    lilv-utils
+    lilv-utils liblilv-dev
+    ardour mda-lv2
     clang libclang-rt-14-dev
 )
 
