@@ -98,6 +98,16 @@ namespace ChainFormulas
         return folded * 0.6366197466850281;
     }
 
+    // Where a synced rotation stands at a musical position (in quarter notes)
+    // had playback run from position 0 at a steady tempo: the part of the
+    // current cycle already turned, 0 … 1.
+    inline double rotationPhaseAtPosition (double ppqPosition, double beatsPerCycle) noexcept
+    {
+        const auto cycles = ppqPosition / beatsPerCycle;
+        const auto phase = cycles - std::floor (cycles);
+        return std::isfinite (phase) && phase < 1.0 ? phase : 0.0;
+    }
+
     // The [7/6] Padé approximant of tanh; unbounded for large inputs.
     inline float tanhApprox (float x) noexcept
     {

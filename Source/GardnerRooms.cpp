@@ -69,10 +69,12 @@ void GardnerLargeRoom::prepare (const juce::dsp::ProcessSpec& spec)
     lfoParameters = { 1, 0.25 };
     lfos.resize (spec.numChannels);
 
+    lfoSampleRate = spec.sampleRate;
+
     for (auto& lfo : lfos)
     {
         lfo.setParameters (lfoParameters);
-        lfo.reset (spec.sampleRate);
+        lfo.reset (lfoSampleRate);
     }
 
     reset();
@@ -84,6 +86,16 @@ void GardnerLargeRoom::reset()
         delayLine.reset();
 
     dampingFilter.reset();
+}
+
+void GardnerLargeRoom::startFromSilence()
+{
+    reset();
+
+    for (auto& lfo : lfos)
+        lfo.reset (lfoSampleRate);
+
+    feedbackSamples = {};
 }
 
 void GardnerLargeRoom::setParameters (const ReverbProcessorParameters& newParameters)
@@ -293,8 +305,6 @@ GYREX_VECTOR_CLONES void GardnerLargeRoom::processRun (int numChannels, int star
 
         for (int i = 0; i < numFrames; ++i)
             samples[i] = (float) (output[i] + laterTapGain * run.loopOutput[(size_t) i]);
-
-        outputSamples[(size_t) c] = samples[numFrames - 1];
 
         for (auto& delayLine : lines)
             delayLine.advance (c, numFrames);

@@ -53,7 +53,14 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // Clears the lines and the damping; the loop's feedback samples and the
+    // oscillators' phases carry on.
     void reset() override;
+
+    // Silence as on the first preparation: reset, and the feedback samples and
+    // the oscillators' phases back to 0 as well.
+    void startFromSilence();
+
     const ReverbProcessorParameters& getParameters() const override { return parameters; }
     void setParameters (const ReverbProcessorParameters& newParameters) override;
 
@@ -123,9 +130,9 @@ private:
     OscillatorOutput lfoOutput;
     std::vector<LFO> lfos;
     std::array<float, maximumChannels> feedbackSamples {};
-    std::array<float, maximumChannels> outputSamples {};
     std::array<float, maximumChannels> channelDelayOffsets { 0.0f, 23.0f };
     int sampleRate = 44100;
+    double lfoSampleRate = 44100.0;
 
     std::array<ChannelRun, maximumChannels> runs {};
     LFO lfoBeforeRun;

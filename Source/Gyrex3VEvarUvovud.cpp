@@ -22,6 +22,15 @@ namespace
     const float minus3dB = gain (-3.0f);
     const float minus6dB = gain (-6.0f);
     const float minus12dB = gain (-12.0f);
+
+    // The echo's line holds ten seconds, the longest delay it plays.
+    constexpr double echoLineSeconds = 10.0;
+}
+
+// The length in beats of a note division chosen by a parameter's value.
+float divisionBeats (float index) noexcept
+{
+    return noteDivisionBeats[(size_t) juce::jlimit (0, numNoteDivisions - 1, (int) index)];
 }
 
 double effectiveTempo (const std::optional<double>& hostBpm) noexcept
@@ -84,32 +93,85 @@ void Gyrex3VEvarUvovud<SampleType>::prepare (double hostSampleRate, int maximumB
     for (auto* line : { &echoDelay, &widthDelay, &bendDelay })
         line->prepare ((int) spec.numChannels, tenSeconds, chunkCapacity);
 
-    for (auto& filter : lowPassFilters)
-        filter.reset();
-
     updateEQCurves();
     widthDelay.setDelay (widthDelayTime * sampleRate);
-
     sliceSmoother.reset ((double) sampleRate, 0.001);
-    sliceSmoother.setTargetValue (0.0f);
 
     if (sampleRate > 0.0f)
-    {
-        rotationPhase = rotationIncrement = panPosition = 0.0;
-        reverb.reset();
-        echoDelay.reset();
-        for (auto& filter : lowPassFilters)
-            filter.reset();
-        widthDelay.reset();
-        bendDelay.reset();
-        bendDelay.setDelay (0.0f);
-        sliceCounter = 0;
-        sliceGateClosed = false;
-    }
+        startFromSilence();
+
+    wasPlaying = false;
+    expectedPpqPosition.reset();
 
     wetBuffer.setSize ((int) spec.numChannels, chunkCapacity, false, true, false);
     reverbBuffer.setSize ((int) spec.numChannels, chunkCapacity, false, true, false);
     chunk.resize (chunkCapacity);
+}
+
+template <typename SampleType>
+void Gyrex3VEvarUvovud<SampleType>::startFromSilence() noexcept
+{
+    rotationPhase = rotationIncrement = panPosition = 0.0;
+    reverb.startFromSilence();
+    echoDelay.reset();
+    widthDelay.reset();
+    bendDelay.reset();
+    bendDelay.setDelay (0.0f);
+
+    for (auto& filter : lowPassFilters)
+        filter.reset();
+
+    sliceCounter = 0;
+    sliceGateClosed = false;
+    sliceSmoother.setCurrentAndTargetValue (0.0f);
+}
+
+// The tail is the time until the echo and the room, fed a full-scale input,
+// fall below -96 dB at the output. Each starts at most at its own level after
+// the chain: the echo's tap (-12 dB) and output level, or the room's return
+// (-6 dB) and level with the room's peak, lifted by what the stages after
+// them can add to a quiet signal (the two clippers' slope of 1.5 and the
+// colour's 1 + amount x drive), by the mix share and by the output gain.
+// From there the echo falls by its feedback level at each repeat of its
+// delay, the room by roomDecayDbPerSecond. Capped at 30 s; 0 when nothing
+// of the chain is mixed in.
+template <typename SampleType>
+double Gyrex3VEvarUvovud<SampleType>::tailLengthSeconds() const noexcept
+{
+    // Measured from the room's response to a second of full-scale noise: it
+    // peaks at +2.2 dB, and falls by 10 dB a second or faster from any level
+    // up to +30 dB (fast at first, 5 dB a second only far below -96 dB).
+    constexpr double roomPeakDb = 3.0, roomDecayDbPerSecond = 10.0;
+    constexpr double floorDb = -96.0, longestTail = 30.0;
+
+    const auto load = [] (const std::atomic<float>& mirrorValue) { return (double) mirrorValue.load (std::memory_order_relaxed); };
+    const auto wetShare = load (mix) / 100.0;
+
+    if (! (wetShare > 0.0))
+        return 0.0;
+
+    const auto clipperSlopeDb = 20.0 * std::log10 (1.5);
+    const auto colourSlope = 1.0 + std::abs (load (gainMix)) / 100.0 * gainD (load (gainColor) / 100.0 * 12.0);
+    const auto afterChainDb = 2.0 * clipperSlopeDb + 20.0 * std::log10 (colourSlope) + 20.0 * std::log10 (wetShare) + load (output);
+    const auto k = 1.0 - load (space) / 100.0;
+
+    const auto echoStartDb = afterChainDb - 12.0 - 24.0 * k;
+    const auto echoFeedbackDb = -24.0 * k - 6.0;
+    const auto echoRepeats = std::ceil (juce::jmax (0.0, echoStartDb - floorDb) / -echoFeedbackDb);
+    const auto echoTail = juce::jmin ((double) echoDelaySeconds(), echoLineSeconds) * (1.0 + echoRepeats);
+
+    const auto roomStartDb = afterChainDb + roomPeakDb - 6.0 - 18.0 * k;
+    const auto roomTail = juce::jmax (0.0, roomStartDb - floorDb) / roomDecayDbPerSecond;
+
+    return juce::jmin (longestTail, juce::jmax (echoTail, roomTail));
+}
+
+template <typename SampleType>
+float Gyrex3VEvarUvovud<SampleType>::echoDelaySeconds() const noexcept
+{
+    return echoSync.load (std::memory_order_relaxed) > 0.5f
+               ? (60.0f / bpm.load (std::memory_order_relaxed)) * divisionBeats (echoFixed.load (std::memory_order_relaxed))
+               : echoFree.load (std::memory_order_relaxed) / 1000.0f;
 }
 
 template <typename SampleType>
@@ -166,6 +228,9 @@ void Gyrex3VEvarUvovud<SampleType>::process (juce::AudioBuffer<SampleType>& buff
         return;
     }
 
+    followTransport (transport, numSamples);
+
+    const auto tempo = effectiveTempo (transport.bpm);
     std::array<SampleType*, 2> channels {};
 
     for (int start = 0; start < numSamples; start += chunkCapacity)
@@ -173,13 +238,45 @@ void Gyrex3VEvarUvovud<SampleType>::process (juce::AudioBuffer<SampleType>& buff
         for (int c = 0; c < numChannels; ++c)
             channels[(size_t) c] = buffer.getWritePointer (c, start);
 
-        processChunk (channels.data(), numChannels, juce::jmin (chunkCapacity, numSamples - start), transport);
+        processChunk (channels.data(), numChannels, juce::jmin (chunkCapacity, numSamples - start), transport.playing, tempo);
     }
 }
 
 template <typename SampleType>
+void Gyrex3VEvarUvovud<SampleType>::followTransport (const HostTransport& transport, int numSamples) noexcept
+{
+    // Every playback starts from silence, so that what is heard does not
+    // depend on how long the host ran stopped or on what played before.
+    const bool freshStart = transport.playing && ! wasPlaying;
+    wasPlaying = transport.playing;
+
+    if (freshStart)
+        startFromSilence();
+
+    const auto position = transport.ppqPosition.has_value() && std::isfinite (*transport.ppqPosition)
+                              ? transport.ppqPosition : std::optional<double>();
+    const auto tempo = effectiveTempo (transport.bpm);
+    const auto beatsPerFrame = tempo / 60.0 / (double) sampleRate;
+
+    // A synced rotation stands where steady playback from position 0 would
+    // have brought it: at each start, and again whenever the host's
+    // position jumps (a loop, a locate) while playing.
+    const bool jumped = position.has_value() && expectedPpqPosition.has_value()
+                        && std::abs (*position - *expectedPpqPosition) > beatsPerFrame;
+
+    if (transport.playing && position.has_value() && (freshStart || jumped) && rotateSync.load (std::memory_order_relaxed) > 0.5f)
+    {
+        rotationPhase = rotationPhaseAtPosition (*position, (double) divisionBeats (rotateFixed.load (std::memory_order_relaxed)));
+    }
+
+    expectedPpqPosition = transport.playing && position.has_value()
+                              ? std::optional<double> (*position + numSamples * beatsPerFrame)
+                              : std::optional<double>();
+}
+
+template <typename SampleType>
 GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::processChunk (SampleType* const* channels, int numChannels, int numSamples,
-                                                  const HostTransport& transport) noexcept
+                                                                      bool playing, double tempo) noexcept
 {
     // Input stage. A sample that is not a number counts as silence, so that
     // nothing non-finite ever enters a delay, filter or the reverb's loop.
@@ -195,17 +292,19 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::processChunk (SampleType
     for (int c = 0; c < numChannels; ++c)
     {
         wetBuffer.copyFrom (c, 0, channels[c], numSamples);
-        reverbBuffer.copyFrom (c, 0, channels[c], numSamples);
-    }
 
-    juce::AudioBuffer<SampleType> reverbBlock (reverbBuffer.getArrayOfWritePointers(), numChannels, numSamples);
-    reverb.processBlock (reverbBlock, reverbMidi);
+        if (playing)
+            reverbBuffer.copyFrom (c, 0, channels[c], numSamples);
+    }
 
     if (numSamples > 0)
     {
-        if (transport.playing)
+        if (playing)
         {
-            runFrames (numChannels, numSamples, effectiveTempo (transport.bpm));
+            // The room rests while the transport is stopped.
+            juce::AudioBuffer<SampleType> reverbBlock (reverbBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+            reverb.processBlock (reverbBlock, reverbMidi);
+            runFrames (numChannels, numSamples, tempo);
         }
         else
         {
@@ -235,7 +334,6 @@ template <typename SampleType>
 typename Gyrex3VEvarUvovud<SampleType>::BlockSettings Gyrex3VEvarUvovud<SampleType>::readBlockSettings (double tempo) noexcept
 {
     const auto load = [] (const std::atomic<float>& mirrorValue) { return mirrorValue.load (std::memory_order_relaxed); };
-    const auto divisionBeats = [] (float index) { return noteDivisionBeats[(size_t) juce::jlimit (0, numNoteDivisions - 1, (int) index)]; };
 
     BlockSettings s {};
 
@@ -251,9 +349,7 @@ typename Gyrex3VEvarUvovud<SampleType>::BlockSettings Gyrex3VEvarUvovud<SampleTy
     s.shapeDepthGain = gains.shapeDepth (s.shapeDepth);
 
     const auto k = load (space) / -100.0f + 1.0f;
-    const auto echoSeconds = load (echoSync) > 0.5f ? (60.0f / bpm) * divisionBeats (load (echoFixed))
-                                                    : load (echoFree) / 1000.0f;
-    s.echoDelaySamples = echoSeconds * sampleRate;
+    s.echoDelaySamples = echoDelaySeconds() * sampleRate;
     s.echoFeedbackGain = gains.echoFeedback (k * -24.0f - 6.0f);
     s.echoOutputGain = gains.echoOutput (k * -24.0f);
     s.reverbReturnGain = gains.reverbReturn (k * -18.0f);
@@ -279,8 +375,8 @@ template <typename SampleType>
 void Gyrex3VEvarUvovud<SampleType>::runFrames (int numChannels, int numSamples, double tempo) noexcept
 {
     // The engine tempo follows the host's in steps of a hundredth of a beat per minute.
-    if ((juce::int64) (100.0f * bpm) != (juce::int64) (100.0f * (float) tempo))
-        bpm = (float) tempo;
+    if ((juce::int64) (100.0f * bpm.load (std::memory_order_relaxed)) != (juce::int64) (100.0f * (float) tempo))
+        bpm.store ((float) tempo, std::memory_order_relaxed);
 
     const auto s = readBlockSettings (tempo);
     rotationIncrement = s.rotationIncrement;

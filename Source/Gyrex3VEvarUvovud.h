@@ -14,17 +14,22 @@
 #include <optional>
 #include <vector>
 
-// What the host's transport says for one block.
+// What the host's transport says for one block: playing or not, the tempo,
+// and the musical position of the block's first frame in quarter notes.
 struct HostTransport
 {
     bool playing = false;
     std::optional<double> bpm;
+    std::optional<double> ppqPosition;
 };
 
 // The tempo the chain runs at: the host's when it reports a usable one, else 120.
 // A missing, zero, negative or non-finite tempo is no tempo; a positive one is
 // held inside 0.001 … 1000000 bpm so that every time derived from it stays finite.
 double effectiveTempo (const std::optional<double>& hostBpm) noexcept;
+
+// The length in beats of the note division a rotateFixed or echoFixed value chooses.
+float divisionBeats (float index) noexcept;
 
 // A second-order section in transposed direct form II, computed exactly as
 // juce::dsp::IIR::Filter<float>::processSample does.
@@ -65,8 +70,12 @@ public:
     // Recomputes the low-pass coefficients from the sample rate and filterFreq.
     void updateEQCurves() noexcept;
 
+    // How long the echo and the room ring on after the input stops, for the
+    // current settings.
+    double tailLengthSeconds() const noexcept;
+
     float sampleRate = 44100.0f;
-    float bpm = 120.0f;
+    std::atomic<float> bpm { 120.0f };
 
     // One mirror per host parameter, written whole from any thread and read
     // whole by the audio thread.
@@ -122,7 +131,10 @@ private:
         bool colourActs = false, widthActs = false;    // somewhere in the chunk
     };
 
-    void processChunk (SampleType* const* channels, int numChannels, int numSamples, const HostTransport& transport) noexcept;
+    float echoDelaySeconds() const noexcept;
+    void followTransport (const HostTransport& transport, int numSamples) noexcept;
+    void startFromSilence() noexcept;
+    void processChunk (SampleType* const* channels, int numChannels, int numSamples, bool playing, double tempo) noexcept;
     void runFrames (int numChannels, int numSamples, double tempo) noexcept;
     BlockSettings readBlockSettings (double tempo) noexcept;
     void advanceClocks (const BlockSettings& s, int numFrames) noexcept;
@@ -153,6 +165,8 @@ private:
     } gains;
 
     ChunkValues chunk;
+    bool wasPlaying = false;
+    std::optional<double> expectedPpqPosition;    // where steady playback puts the next block
     int preparedChannels = 0;
     int chunkCapacity = 1;
     float eqCurveSampleRate = 0.0f, eqCurveFrequency = 0.0f;

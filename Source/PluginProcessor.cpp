@@ -43,25 +43,19 @@ namespace
             });
     }
 
-    // A host without a play head, or one that reports no position, counts as stopped.
-    HostTransport readTransport (juce::AudioPlayHead* playHead)
+    HostTransport transportAt (const juce::AudioPlayHead::PositionInfo& position)
     {
         HostTransport transport;
+        transport.playing = position.getIsPlaying();
 
-        if (playHead != nullptr)
-        {
-            if (const auto position = playHead->getPosition())
-            {
-                transport.playing = position->getIsPlaying();
+        if (const auto bpm = position.getBpm())
+            transport.bpm = *bpm;
 
-                if (const auto bpm = position->getBpm())
-                    transport.bpm = *bpm;
-            }
-        }
+        if (const auto ppq = position.getPpqPosition())
+            transport.ppqPosition = *ppq;
 
         return transport;
     }
-
     std::array<std::atomic<float>*, numParameters> findRawParameterValues (juce::AudioProcessorValueTreeState& tree)
     {
         std::array<std::atomic<float>*, numParameters> values {};
@@ -127,6 +121,8 @@ void ZRGyrex3VEvarUvovudAudioProcessor::prepareToPlay (double sampleRate, int sa
 {
     engine.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels());
     updateParameters();
+    hostTransport = HostTransportMemory (sampleRate);
+    valuesToAnnounce = true;
 }
 
 void ZRGyrex3VEvarUvovudAudioProcessor::releaseResources()
@@ -138,10 +134,39 @@ void ZRGyrex3VEvarUvovudAudioProcessor::processBlock (juce::AudioBuffer<float>& 
     for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    engine.process (buffer, readTransport (getPlayHead()));
+    if (wrapperType == wrapperType_LV2 && valuesToAnnounce.exchange (false))
+        announceParameterValues();
+
+    const auto transport = hostTransport.read (getPlayHead());
+    engine.process (buffer, transport);
+    hostTransport.advance (buffer.getNumSamples());
 }
 
-double ZRGyrex3VEvarUvovudAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+HostTransport HostTransportMemory::read (juce::AudioPlayHead* playHead) noexcept
+{
+    if (playHead != nullptr)
+        if (const auto position = playHead->getPosition())
+            last = transportAt (*position);
+
+    return last.value_or (HostTransport {});
+}
+
+void HostTransportMemory::advance (int numSamples) noexcept
+{
+    if (last.has_value() && last->playing && last->ppqPosition.has_value() && sampleRate > 0.0)
+        *last->ppqPosition += numSamples * effectiveTempo (last->bpm) / 60.0 / sampleRate;
+}
+
+void ZRGyrex3VEvarUvovudAudioProcessor::announceParameterValues()
+{
+    // The LV2 wrapper sends a patch:Set for every parameter whose listeners
+    // heard of a change since its last run, so telling them the values they
+    // already hold makes it announce them all.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
+
+double ZRGyrex3VEvarUvovudAudioProcessor::getTailLengthSeconds() const { return engine.tailLengthSeconds(); }
 bool ZRGyrex3VEvarUvovudAudioProcessor::acceptsMidi() const { return false; }
 bool ZRGyrex3VEvarUvovudAudioProcessor::producesMidi() const { return false; }
 bool ZRGyrex3VEvarUvovudAudioProcessor::isMidiEffect() const { return false; }
@@ -156,7 +181,7 @@ bool ZRGyrex3VEvarUvovudAudioProcessor::hasEditor() const { return true; }
 int ZRGyrex3VEvarUvovudAudioProcessor::getNumPrograms() { return 1; }
 int ZRGyrex3VEvarUvovudAudioProcessor::getCurrentProgram() { return 0; }
 void ZRGyrex3VEvarUvovudAudioProcessor::setCurrentProgram (int) {}
-const juce::String ZRGyrex3VEvarUvovudAudioProcessor::getProgramName (int) { return {}; }
+const juce::String ZRGyrex3VEvarUvovudAudioProcessor::getProgramName (int) { return "Default"; }
 void ZRGyrex3VEvarUvovudAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void ZRGyrex3VEvarUvovudAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -178,6 +203,7 @@ void ZRGyrex3VEvarUvovudAudioProcessor::setStateInformation (const void* data, i
 
     SavedState::prepareParameterChildren (*xml, currentValues);
     valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+    valuesToAnnounce = true;
 }
 
 bool ZRGyrex3VEvarUvovudAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

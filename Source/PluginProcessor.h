@@ -19,6 +19,24 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ParameterListenerRegistration)
 };
 
+// The host's transport, continued between the blocks that report none: the
+// LV2 time extension lets a host send the position only when it changes other
+// than by normal playback. A host that never reports one reads as stopped.
+class HostTransportMemory
+{
+public:
+    explicit HostTransportMemory (double rate = 0.0) : sampleRate (rate) {}
+
+    HostTransport read (juce::AudioPlayHead* playHead) noexcept;
+
+    // Moves the position on by a block that has been processed.
+    void advance (int numSamples) noexcept;
+
+private:
+    double sampleRate;
+    std::optional<HostTransport> last;
+};
+
 class ZRGyrex3VEvarUvovudAudioProcessor : public juce::AudioProcessor,
                                           public juce::AudioProcessorValueTreeState::Listener
 {
@@ -62,6 +80,14 @@ public:
     Gyrex3VEvarUvovud<float> engine;
 
 private:
+    void announceParameterValues();
+
+    HostTransportMemory hostTransport;
+
+    // Set when LV2 hosts have yet to hear the values: after preparation and
+    // after a state restore.
+    std::atomic<bool> valuesToAnnounce { false };
+
     // The tree's atomic raw values in table order, looked up once so that
     // updateParameters never searches by name.
     const std::array<std::atomic<float>*, numParameters> rawParameterValues;

@@ -730,3 +730,23 @@ TEST (GardnerLargeRoom, ProcessBlockAllocatesNothingAndFlushesDenormals)
     EXPECT_EQ (buffer.getMagnitude (0, 4096), 0.0f);
     EXPECT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled()); // modes restored on return
 }
+
+TEST (GardnerLargeRoom, StartingFromSilenceSoundsLikeAFreshRoom)
+{
+    GardnerLargeRoom used, fresh;
+    prepareLikeTheEngine (used, 48000.0, 2);
+    prepareLikeTheEngine (fresh, 48000.0, 2);
+
+    auto warmUp = noise (2, 30000, 5);
+    processInBlocks (used, warmUp, 256);
+    used.startFromSilence();
+
+    auto probe = noise (2, 20000, 6);
+    Buffer expected (probe);
+    processInBlocks (used, probe, 256);
+    processInBlocks (fresh, expected, 256);
+
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < probe.getNumSamples(); ++n)
+            ASSERT_EQ (probe.getSample (c, n), expected.getSample (c, n)) << c << ", " << n;
+}

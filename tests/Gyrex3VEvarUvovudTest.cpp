@@ -12,8 +12,8 @@ using Engine = Gyrex3VEvarUvovud<float>;
 
 namespace
 {
-    const HostTransport playing120 { true, 120.0 };
-    const HostTransport stopped { false, 120.0 };
+    const HostTransport playing120 { true, 120.0, {} };
+    const HostTransport stopped { false, 120.0, {} };
 
     // A test signal: two detuned tones with some noise, different per channel.
     float signal (int channel, int frame, double rate)
@@ -245,7 +245,7 @@ TEST (Engine, EchoTimeFollowsTheDivisionAndTempo)
     engine.echoSync = 1.0f;
     engine.echoFixed = 19.0f;    // "2 BARS" at 20 bpm is 24 s: held at ten seconds
     juce::AudioBuffer<float> frame (2, 1);
-    engine.process (frame, HostTransport { true, 20.0 });
+    engine.process (frame, HostTransport { true, 20.0, {} });
     EXPECT_FLOAT_EQ (engine.echoDelay.getDelay(), 441000.0f);
     EXPECT_EQ (engine.bpm, 20.0f);
 }
@@ -294,7 +294,7 @@ TEST (Engine, MatchesThePlainChainForEverySetting)
                 frame += length;
 
                 reference.process (a, play, 120.0);
-                engine.process (b, HostTransport { play, 120.0 });
+                engine.process (b, HostTransport { play, 120.0, {} });
 
                 for (int c = 0; c < channels; ++c)
                     for (int n = 0; n < length; ++n)
@@ -455,4 +455,154 @@ TEST (EngineStages, SharedSliceSmootherReachesZeroAfterItsRamp)
         EXPECT_EQ (closedAt, 2207);    // threshold 2205, counted before it is compared
         EXPECT_EQ (zeroAt - closedAt + 1, 44 / channels) << channels;
     }
+}
+
+namespace
+{
+    // Noise that depends on the frame and the channel only, so that the same
+    // stretch of it can be played twice.
+    float noiseAt (int channel, int frame)
+    {
+        auto x = (std::uint32_t) frame * 2654435761u + (std::uint32_t) channel * 40503u + 12345u;
+        x ^= x >> 15;
+        x *= 2246822519u;
+        x ^= x >> 13;
+        return (float) (x & 0xffff) / 65536.0f - 0.5f;
+    }
+
+    // Renders blocks of that noise, starting at a frame of it, under one transport.
+    std::vector<float> renderBlocks (Engine& engine, int firstFrame, int blocks, const HostTransport& transport, int blockSize = 256)
+    {
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < blockSize; ++n)
+                    buffer.setSample (c, n, noiseAt (c, firstFrame + block * blockSize + n));
+
+            engine.process (buffer, transport);
+
+            for (int c = 0; c < 2; ++c)
+                out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + blockSize);
+        }
+
+        return out;
+    }
+
+    void preparedWithEverythingMixedIn (Engine& engine)
+    {
+        engine.prepare (48000.0, 256, 2);
+        engine.space = 100.0f;
+        engine.echoSync = 0.0f;
+        engine.echoFree = 300.0f;
+        engine.gainMix = 60.0f;
+        engine.widthMix = -80.0f;
+        engine.bendMix = 70.0f;
+        engine.sliceMix = 50.0f;
+        engine.filterMix = -90.0f;
+    }
+}
+
+TEST (Engine, EveryPlaybackStartsFromSilenceHoweverLongTheHostWasStopped)
+{
+    Engine fresh;
+    preparedWithEverythingMixedIn (fresh);
+    const auto expected = renderBlocks (fresh, 500000, 200, playing120);
+
+    // The same material played after other playback and stops of different
+    // lengths: nothing of what played before, nor of the wait, may be heard.
+    for (const int stoppedBlocks : { 0, 1, 37, 400 })
+    {
+        SCOPED_TRACE (stoppedBlocks);
+        Engine engine;
+        preparedWithEverythingMixedIn (engine);
+        renderBlocks (engine, 0, 300, playing120);
+        renderBlocks (engine, 77777, stoppedBlocks, stopped);
+
+        if (stoppedBlocks == 0)
+            renderBlocks (engine, 0, 1, stopped, 0);    // a stop of no frames at all
+
+        EXPECT_EQ (renderBlocks (engine, 500000, 200, playing120), expected);
+    }
+}
+
+TEST (Engine, ASyncedRotationStartsWhereThePositionPutsIt)
+{
+    // "1 BAR" (4 beats) at 120 bpm and 48 kHz: 96000 frames a turn. The phase
+    // after the first frame is the locked phase plus one frame's step.
+    const double step = 1.0 / 96000.0;
+
+    struct Case
+    {
+        const char* name;
+        std::optional<double> ppq;
+        float sync;
+        double phaseBeforeFirstFrame;
+    };
+
+    const Case cases[] = {
+        { "start of the song", 0.0, 1.0f, 0.0 },
+        { "half a bar in", 2.0, 1.0f, 0.5 },
+        { "a bar and a beat in", 5.0, 1.0f, 0.25 },
+        { "count-in a beat before", -1.0, 1.0f, 0.75 },
+        { "free rotation", 2.0, 0.0f, 0.0 },
+        { "no position reported", std::nullopt, 1.0f, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Engine engine;
+        engine.prepare (48000.0, 256, 2);
+        engine.rotateFixed = 18.0f;
+        engine.rotateSync = c.sync;
+        engine.rotateFree = 2000.0f;    // the free rotation also turns once in 96000 frames
+
+        juce::AudioBuffer<float> frame (2, 1);
+        frame.clear();
+        engine.process (frame, HostTransport { true, 120.0, c.ppq });
+        EXPECT_NEAR (engine.rotationPhase, c.phaseBeforeFirstFrame + step, 1.0e-12);
+    }
+}
+
+TEST (Engine, SteadyPlaybackFromTheStartIsTheSameWithOrWithoutAPosition)
+{
+    Engine withPosition, withoutPosition;
+    preparedWithEverythingMixedIn (withPosition);
+    preparedWithEverythingMixedIn (withoutPosition);
+
+    juce::AudioBuffer<float> a (2, 256), b (2, 256);
+    for (int block = 0; block < 400; ++block)
+    {
+        fill (a, block * 256, 48000.0);
+        b.makeCopyOf (a);
+        withPosition.process (a, HostTransport { true, 120.0, block * 256 * 2.0 / 48000.0 });
+        withoutPosition.process (b, playing120);
+
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 256; ++n)
+                ASSERT_EQ (a.getSample (c, n), b.getSample (c, n)) << "block " << block;
+    }
+}
+
+TEST (Engine, ASyncedRotationRelocksWhenThePositionJumps)
+{
+    Engine engine;
+    engine.prepare (48000.0, 256, 2);
+    engine.rotateFixed = 18.0f;    // 4 beats a turn
+
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+    engine.process (block, HostTransport { true, 120.0, 0.0 });
+
+    // A loop back to beat 3 while playing: the rotation stands at 3/4 of a turn.
+    engine.process (block, HostTransport { true, 120.0, 3.0 });
+    EXPECT_NEAR (engine.rotationPhase, 0.75 + 256.0 / 96000.0, 1.0e-12);
+
+    // Steady playback from there on is not touched.
+    const auto beatsPerBlock = 256.0 * 2.0 / 48000.0;
+    engine.process (block, HostTransport { true, 120.0, 3.0 + beatsPerBlock });
+    EXPECT_NEAR (engine.rotationPhase, 0.75 + 512.0 / 96000.0, 1.0e-12);
 }

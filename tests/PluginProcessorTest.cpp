@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace
@@ -47,7 +48,6 @@ TEST (PluginProcessor, AnswersTheHostsQueries)
     ZRGyrex3VEvarUvovudAudioProcessor processor;
 
     EXPECT_EQ (processor.getName(), "Gyrex 3V Evar Uvovud");
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
@@ -58,8 +58,7 @@ TEST (PluginProcessor, AnswersTheHostsQueries)
     processor.setCurrentProgram (5);
     processor.changeProgramName (0, "renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
-    EXPECT_EQ (processor.getProgramName (5), "");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
 
     EXPECT_EQ (processor.getBusCount (true), 1);
     EXPECT_EQ (processor.getBusCount (false), 1);
@@ -342,4 +341,138 @@ TEST (PluginProcessorAudio, NoPlayHeadOrNoPositionCountsAsStopped)
     host.playHead.hasPosition = true;
     host.process (buffer);
     EXPECT_GT (host.processor.engine.rotationPhase, 0.0);
+}
+
+TEST (PluginProcessorAudio, ABlockWithoutAPositionContinuesTheLastOneReported)
+{
+    // One host reports its position every block; the other only once, as the
+    // LV2 time extension allows. Both must hear the same.
+    PreparedProcessor everyBlock (2, 256), once (2, 256);
+    for (auto* host : { &everyBlock, &once })
+    {
+        host->playHead.bpm = 93.0;
+        host->playHead.ppq = 6.5;
+        host->processor.engine.space = 100.0f;
+
+        // Synced to 1.5 beats a turn, the rotation re-locks whenever the
+        // position seems to jump: a wrong guess of the position would show.
+        host->processor.engine.rotateFixed = 14.0f;
+    }
+
+    juce::Random random (11);
+    juce::AudioBuffer<float> a (2, 256), b (2, 256);
+
+    for (int block = 0; block < 300; ++block)
+    {
+        fillNoise (a, random);
+        b.makeCopyOf (a);
+        everyBlock.playHead.ppq = 6.5 + block * 256 * 93.0 / 60.0 / 48000.0;
+        once.playHead.hasPosition = block == 0;
+
+        everyBlock.process (a);
+        once.process (b);
+
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ (0, std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * 256)) << "block " << block;
+    }
+
+    // And a stop reported once holds until the host says otherwise.
+    once.playHead.hasPosition = true;
+    once.playHead.playing = false;
+    once.process (b);
+    once.playHead.hasPosition = false;
+    once.process (b);
+    EXPECT_EQ (once.processor.engine.rotationPhase, 0.0);
+}
+
+namespace
+{
+    // Plays a second of full-scale noise and then silence until the tail the
+    // processor reports is over, and a second beyond; returns the time after
+    // the noise at which the output last reached -96 dB.
+    double measuredTailSeconds (const std::function<void (ZRGyrex3VEvarUvovudAudioProcessor&)>& settings)
+    {
+        constexpr double rate = 48000.0;
+        PreparedProcessor host (2, 512, rate);
+        settings (host.processor);
+        const auto reported = host.processor.getTailLengthSeconds();
+        const auto total = (int) (rate * (1.0 + reported + 1.0));
+
+        juce::Random random (5);
+        juce::AudioBuffer<float> buffer (2, 512);
+        int lastLoud = 0;
+
+        for (int start = 0; start < total; start += 512)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < 512; ++n)
+                    buffer.setSample (c, n, start + n < (int) rate ? random.nextFloat() * 2.0f - 1.0f : 0.0f);
+
+            host.process (buffer);
+
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < 512; ++n)
+                    if (std::abs (buffer.getSample (c, n)) >= juce::Decibels::decibelsToGain (-96.0f))
+                        lastLoud = start + n;
+        }
+
+        return (lastLoud - rate) / rate;
+    }
+}
+
+TEST (PluginProcessor, TheTailCoversTheEchoAndTheRoom)
+{
+    // Worked by hand from the levels. The stages after the echo and the room
+    // lift a quiet signal by 2 x 20 log10 1.5 = 7.04 dB with no colour mixed
+    // in. Defaults (mix 100, space 70, so k = 0.3): the room's return starts at
+    // 7.04 + 3 - 6 - 18 k = -1.36 dB and falls 10 dB a second, 9.46 s; the
+    // echo ("1/8" at 120 bpm, 0.25 s) starts at 7.04 - 12 - 24 k = -12.16 dB
+    // and falls by 24 k + 6 = 13.2 dB a repeat: 1 + 7 repeats, 2 s.
+    ZRGyrex3VEvarUvovudAudioProcessor processor;
+    EXPECT_NEAR (processor.getTailLengthSeconds(), 9.464, 0.001);
+
+    setPlain (processor, "mix", 0.0f);
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+
+    // The longest settings: the echo at its longest free time and feedback,
+    // every level up (output +12, full colour: 1 + 1 x 3.98, +14 dB): it
+    // starts at 7.04 + 13.94 + 12 - 12 = 20.98 dB and falls 6 dB a repeat:
+    // 1 + 20 repeats of 2 s, held at 30 s.
+    setPlain (processor, "mix", 100.0f);
+    setPlain (processor, "output", 12.0f);
+    setPlain (processor, "space", 100.0f);
+    setPlain (processor, "gainMix", -100.0f);
+    setPlain (processor, "echoSync", 0.0f);
+    setPlain (processor, "echoFree", 2000.0f);
+    EXPECT_EQ (processor.getTailLengthSeconds(), 30.0);
+}
+
+TEST (PluginProcessorAudio, NothingIsHeardAfterTheTail)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (ZRGyrex3VEvarUvovudAudioProcessor&)> settings;
+    };
+
+    const Case cases[] = {
+        { "defaults", [] (auto&) {} },
+        { "a long echo", [] (auto& p) { setPlain (p, "space", 100.0f); setPlain (p, "echoSync", 0.0f); setPlain (p, "echoFree", 900.0f); } },
+        { "a loud room", [] (auto& p) { setPlain (p, "space", 100.0f); setPlain (p, "echoSync", 0.0f); setPlain (p, "echoFree", 5.0f);
+                                        setPlain (p, "output", 12.0f); setPlain (p, "gainMix", 100.0f); } },
+        { "half mixed", [] (auto& p) { setPlain (p, "mix", 50.0f); setPlain (p, "space", 40.0f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ZRGyrex3VEvarUvovudAudioProcessor probe;
+        c.settings (probe);
+        const auto reported = probe.getTailLengthSeconds();
+        const auto measured = measuredTailSeconds (c.settings);
+
+        // Long enough, and not wildly so.
+        EXPECT_GE (reported, measured);
+        EXPECT_LE (reported, 2.5 * measured + 1.0);
+    }
 }

@@ -85,25 +85,24 @@ namespace
                 if (format->getName() != GetParam().name)
                     continue;
 
-                // An LV2 plug-in is identified by its URI once its bundle's folder has been scanned.
-                auto identifier = bundle;
-                if (format->getName() == "LV2")
-                {
-                    const auto folder = juce::File (bundle).getParentDirectory().getFullPathName();
-                    const auto uris = format->searchPathsForPlugins (juce::FileSearchPath (folder), false, false);
-                    identifier = uris.isEmpty() ? juce::String() : uris[0];
-                }
+                // An LV2 plug-in is named by its URI, a VST3 one by its file. Other
+                // plug-ins installed on the machine must never be picked instead.
+                const bool lv2 = format->getName() == "LV2";
+                const juce::String identifier = lv2 ? GYREX_LV2_URI : bundle;
+
+                if (lv2)
+                    format->searchPathsForPlugins (juce::FileSearchPath (juce::File (bundle).getParentDirectory().getFullPathName()), false, false);
 
                 juce::OwnedArray<juce::PluginDescription> found;
                 format->findAllTypesForFile (found, identifier);
 
-                if (found.isEmpty())
-                {
-                    error = "no plug-in found in " + bundle;
-                    return {};
-                }
+                for (const auto* description : found)
+                    if (lv2 ? description->fileOrIdentifier == GYREX_LV2_URI
+                            : juce::File (description->fileOrIdentifier) == juce::File (bundle))
+                        return pluginFormats.createPluginInstance (*description, sampleRate, blockSize, error);
 
-                return pluginFormats.createPluginInstance (*found[0], sampleRate, blockSize, error);
+                error = "no plug-in " + identifier + " among the " + juce::String (found.size()) + " found";
+                return {};
             }
 
             error = juce::String ("format not available: ") + GetParam().name;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 // The chain written out the plain way, straight from its description, with
 // the framework's own delay lines, filters, smoother and decibel functions,
@@ -52,22 +53,49 @@ public:
         smoother.reset ((double) sampleRate, 0.001);
         smoother.setTargetValue (0.0f);
 
+        startFromSilence();
+        wasPlaying = false;
+    }
+
+    // Everything as right after prepare: lines, filters, smoother, gate and room.
+    void startFromSilence()
+    {
         phase = 0.0;
         pan = 0.0;
-        reverb.reset();
+        reverb.startFromSilence();
         echoDelay.reset();
         for (auto& f : lowPass)
             f.reset();
         widthDelay.reset();
         bendDelay.reset();
+        bendDelay.setDelay (0.0f);
+        smoother.setCurrentAndTargetValue (0.0f);
         sliceCounter = 0;
         gateClosed = false;
     }
 
-    void process (juce::AudioBuffer<float>& buffer, bool playing, double hostTempo)
+    // ppq: the host's musical position at the block's first frame, if it reports one.
+    void process (juce::AudioBuffer<float>& buffer, bool playing, double hostTempo, std::optional<double> ppq = {})
     {
         const auto n = buffer.getNumSamples();
         const auto& p = settings;
+
+        if (playing && ! wasPlaying)
+            startFromSilence();
+
+        // A synced rotation starts, and restarts after a jump of the position,
+        // where playing from position 0 would have brought it.
+        const bool jumped = ppq && expectedPpq && std::abs (*ppq - *expectedPpq) > hostTempo / 60.0 / sampleRate;
+        if (playing && ppq && (! wasPlaying || jumped) && p.rotateSync > 0.5f)
+        {
+            const auto cycles = *ppq / (double) beats ((int) p.rotateFixed);
+            phase = cycles - std::floor (cycles);
+        }
+
+        wasPlaying = playing;
+        expectedPpq.reset();
+        if (playing && ppq)
+            expectedPpq = *ppq + n * hostTempo / 60.0 / sampleRate;
 
         for (int c = 0; c < numChannels; ++c)
             for (int s = 0; s < n; ++s)
@@ -78,7 +106,8 @@ public:
         juce::AudioBuffer<float> room;
         room.makeCopyOf (wet);
         juce::MidiBuffer midi;
-        reverb.processBlock (room, midi);
+        if (playing)
+            reverb.processBlock (room, midi);
 
         const auto tempo = (float) hostTempo;
         const auto hundredths = (int) (100.0f * tempo);
@@ -150,6 +179,9 @@ public:
     float bpm = 120.0f;
 
 private:
+    bool wasPlaying = false;
+    std::optional<double> expectedPpq;
+
     static float clip (float x)
     {
         const auto c = (double) juce::jlimit (-1.0f, 1.0f, x);

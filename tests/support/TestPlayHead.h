@@ -12,6 +12,7 @@ public:
     bool hasPosition = true;
     bool playing = true;
     std::optional<double> bpm = 120.0;
+    std::optional<double> ppq;
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -22,6 +23,8 @@ public:
         info.setIsPlaying (playing);
         if (bpm.has_value())
             info.setBpm (*bpm);
+        if (ppq.has_value())
+            info.setPpqPosition (*ppq);
         return info;
     }
 };

@@ -34,7 +34,7 @@ namespace
             for (int n = 0; n < blockSize; ++n)
                 input.setSample (c, n, random.nextFloat() - 0.5f);
 
-        const HostTransport playing { true, 120.0 };
+        const HostTransport playing { true, 120.0, {} };
 
         for (auto _ : state)
         {
