@@ -58,11 +58,26 @@ void GardnerLargeRoom::OnePoleLowPass::reset()
 //==============================================================================
 void GardnerLargeRoom::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = (int) spec.sampleRate;
+    sampleRate = (int) supportedSampleRate (spec.sampleRate);
 
-    // Only the first two channels have a room of their own.
-    for (auto& delayLine : lines)
-        delayLine.prepare (juce::jmin ((int) spec.numChannels, maximumChannels), maximumDelaySamples, maximumRunLength);
+    // Each line holds its longest delay at this rate and the size in force:
+    // its time, the second channel's offset and the full swing, and a run
+    // beyond, so that no delay is held short and no run cut short (sizes
+    // beyond a second for the longest line are held there). A line read
+    // before it is written at no delay returns its oldest sample, so no line
+    // holds less than the 22050 samples it always has, and the room sounds
+    // the same as ever at the rates where that was enough. Only the first
+    // two channels have a room of their own.
+    constexpr int shortestCapacity = 22050;
+    const auto samplesPerMs = (double) (sampleRate / 1000);
+    const auto scale = juce::jlimit (0.0, 1000.0 / lineTimesMs[line (9)], (double) parameters.size);
+    const auto swing = std::ceil (std::abs ((double) parameters.modulationDepth) * samplesPerModulationUnit);
+
+    for (size_t k = 0; k < lines.size(); ++k)
+    {
+        const auto longest = std::ceil (samplesPerMs * lineTimesMs[k] * scale) + channelDelayOffsets[1] + juce::jmin (swing, 1000.0);
+        lines[k].prepare (juce::jmin ((int) spec.numChannels, maximumChannels), juce::jmax (shortestCapacity, (int) longest + maximumRunLength), maximumRunLength);
+    }
 
     dampingFilter.prepare (spec.sampleRate, spec.numChannels);
 

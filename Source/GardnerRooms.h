@@ -47,10 +47,11 @@ class GardnerLargeRoom final : public ReverbProcessorBase
 {
 public:
     static constexpr int numLines = 11;
-    static constexpr int maximumDelaySamples = 22050;
     static constexpr int maximumChannels = 2;
     static constexpr int maximumRunLength = 256;
 
+    // Sizes the lines for the rate and for the size and swing set before:
+    // set the parameters first. Allocates.
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     // Clears the lines and the damping; the loop's feedback samples and the

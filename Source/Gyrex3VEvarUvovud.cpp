@@ -76,29 +76,34 @@ template <typename SampleType>
 void Gyrex3VEvarUvovud<SampleType>::prepare (double hostSampleRate, int maximumBlockSize, int numChannels)
 {
     juce::ignoreUnused (maximumBlockSize);
-    sampleRate = (float) hostSampleRate;
+    sampleRate = (float) supportedSampleRate (hostSampleRate);
     preparedChannels = juce::jlimit (0, 2, numChannels);
 
-    // A chunk writes the width and bend lines ahead of reading them, so it
-    // stays well within their ten seconds even at absurdly low rates.
-    const auto tenSeconds = juce::jmax (0, (int) (sampleRate * 10.0f));
-    chunkCapacity = juce::jlimit (1, longestChunk, tenSeconds / 2);
+    // Each line holds the longest delay it can be asked for at this rate. The
+    // width and bend lines are written a chunk ahead of their reads, so they
+    // hold a chunk more, and a chunk stays within half the echo's line even
+    // at absurdly low rates.
+    const auto echoLength = samplesToHold (echoLineSeconds, sampleRate);
+    chunkCapacity = juce::jlimit (1, longestChunk, echoLength / 2);
 
-    const juce::dsp::ProcessSpec spec { hostSampleRate, (juce::uint32) chunkCapacity, (juce::uint32) juce::jmax (1, preparedChannels) };
+    const juce::dsp::ProcessSpec spec { supportedSampleRate (hostSampleRate), (juce::uint32) chunkCapacity, (juce::uint32) juce::jmax (1, preparedChannels) };
 
-    reverb.prepare (spec);
     reverbParameters = roomSetting;
     reverb.setParameters (reverbParameters);
+    reverb.prepare (spec);
 
-    for (auto* line : { &echoDelay, &widthDelay, &bendDelay })
-        line->prepare ((int) spec.numChannels, tenSeconds, chunkCapacity);
+    const auto lineChannels = (int) spec.numChannels;
+    echoDelay.prepare (lineChannels, echoLength, chunkCapacity);
+    widthDelay.prepare (lineChannels, samplesToHold (widthDelayTime, sampleRate) + chunkCapacity, chunkCapacity);
+    bendDelay.prepare (lineChannels, samplesToHold (bendMaxDelayTime, sampleRate) + chunkCapacity, chunkCapacity);
 
     updateEQCurves();
     widthDelay.setDelay (widthDelayTime * sampleRate);
-    sliceSmoother.reset ((double) sampleRate, 0.001);
-
     if (sampleRate > 0.0f)
+    {
+        sliceSmoother.reset ((double) sampleRate, 0.001);
         startFromSilence();
+    }
 
     wasPlaying = false;
     expectedPpqPosition.reset();
@@ -200,7 +205,9 @@ void Gyrex3VEvarUvovud<SampleType>::updateEQCurves() noexcept
     eqCurveFrequency = frequency;
     eqCurveSampleRate = sampleRate;
 
-    if (! (sampleRate > 0.0f))
+    // At rates far below any a host offers there is no usable cutoff: the
+    // filter keeps the coefficients it had.
+    if (! (maximumCutoffRatio * sampleRate > 1.0f))
         return;
 
     const auto cutoff = juce::jlimit (1.0f, maximumCutoffRatio * sampleRate, frequency);
@@ -260,9 +267,12 @@ void Gyrex3VEvarUvovud<SampleType>::followTransport (const HostTransport& transp
 
     // A synced rotation stands where steady playback from position 0 would
     // have brought it: at each start, and again whenever the host's
-    // position jumps (a loop, a locate) while playing.
+    // position jumps (a loop, a locate) while playing. Hosts round the
+    // position they report (to 1/1920 of a beat, for one), so only a jump of
+    // more than 10 ms counts.
+    const auto jumpBeats = tempo / 60.0 * 0.01;
     const bool jumped = position.has_value() && expectedPpqPosition.has_value()
-                        && std::abs (*position - *expectedPpqPosition) > beatsPerFrame;
+                        && std::abs (*position - *expectedPpqPosition) > jumpBeats;
 
     if (transport.playing && position.has_value() && (freshStart || jumped) && rotateSync.load (std::memory_order_relaxed) > 0.5f)
     {

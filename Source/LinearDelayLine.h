@@ -1,7 +1,25 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
+
+// The highest sample rate the plug-in supports, and so the one its lines are
+// sized for; hosts run it at 8 to 384 kHz.
+constexpr double highestSampleRate = 384000.0;
+
+// A host's sample rate held within 0 … highestSampleRate; anything that is not
+// a positive number is 0. Sizes worked out from it never overflow.
+inline double supportedSampleRate (double sampleRate) noexcept
+{
+    return sampleRate > 0.0 ? std::min (sampleRate, highestSampleRate) : 0.0;
+}
+
+// The whole number of samples that holds a time at a (supported) rate.
+inline int samplesToHold (double seconds, double sampleRate) noexcept
+{
+    return (int) std::ceil (std::clamp (seconds, 0.0, 3600.0) * supportedSampleRate (sampleRate));
+}
 
 // A multi-channel delay line with linear interpolation. In the frame whose
 // input is w[n], a read at a delay of D + f samples (D whole, 0 <= f < 1)

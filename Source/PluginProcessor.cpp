@@ -43,19 +43,6 @@ namespace
             });
     }
 
-    HostTransport transportAt (const juce::AudioPlayHead::PositionInfo& position)
-    {
-        HostTransport transport;
-        transport.playing = position.getIsPlaying();
-
-        if (const auto bpm = position.getBpm())
-            transport.bpm = *bpm;
-
-        if (const auto ppq = position.getPpqPosition())
-            transport.ppqPosition = *ppq;
-
-        return transport;
-    }
     std::array<std::atomic<float>*, numParameters> findRawParameterValues (juce::AudioProcessorValueTreeState& tree)
     {
         std::array<std::atomic<float>*, numParameters> values {};
@@ -140,21 +127,6 @@ void ZRGyrex3VEvarUvovudAudioProcessor::processBlock (juce::AudioBuffer<float>& 
     const auto transport = hostTransport.read (getPlayHead());
     engine.process (buffer, transport);
     hostTransport.advance (buffer.getNumSamples());
-}
-
-HostTransport HostTransportMemory::read (juce::AudioPlayHead* playHead) noexcept
-{
-    if (playHead != nullptr)
-        if (const auto position = playHead->getPosition())
-            last = transportAt (*position);
-
-    return last.value_or (HostTransport {});
-}
-
-void HostTransportMemory::advance (int numSamples) noexcept
-{
-    if (last.has_value() && last->playing && last->ppqPosition.has_value() && sampleRate > 0.0)
-        *last->ppqPosition += numSamples * effectiveTempo (last->bpm) / 60.0 / sampleRate;
 }
 
 void ZRGyrex3VEvarUvovudAudioProcessor::announceParameterValues()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Gyrex3VEvarUvovud.h"
+#include "HostTransportMemory.h"
 #include "Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,24 +18,6 @@ private:
     juce::AudioProcessorValueTreeState::Listener& listener;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterListenerRegistration)
-};
-
-// The host's transport, continued between the blocks that report none: the
-// LV2 time extension lets a host send the position only when it changes other
-// than by normal playback. A host that never reports one reads as stopped.
-class HostTransportMemory
-{
-public:
-    explicit HostTransportMemory (double rate = 0.0) : sampleRate (rate) {}
-
-    HostTransport read (juce::AudioPlayHead* playHead) noexcept;
-
-    // Moves the position on by a block that has been processed.
-    void advance (int numSamples) noexcept;
-
-private:
-    double sampleRate;
-    std::optional<HostTransport> last;
 };
 
 class ZRGyrex3VEvarUvovudAudioProcessor : public juce::AudioProcessor,

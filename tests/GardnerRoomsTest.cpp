@@ -20,8 +20,8 @@ namespace
     {
         auto parameters = processorParameters;
         parameters.size = size;
-        room.prepare ({ sampleRate, 256, (juce::uint32) numChannels });
         room.setParameters (parameters);
+        room.prepare ({ sampleRate, 256, (juce::uint32) numChannels });
         room.reset();
     }
 
@@ -95,12 +95,14 @@ namespace
     constexpr std::array<float, 11> lineMilliseconds { 8, 12, 4, 17, 62, 25, 31, 3, 76, 30, 24 };
 
     //==============================================================================
-    // A delay line as a forward-indexed history: w[n − k] for k = 0 … 22050,
+    // A delay line as a forward-indexed history: w[n − k] for k = 0 … capacity,
     // where w[n] is the current sample once written.
     class ReferenceLine
     {
     public:
-        void clear() { history.assign (historyLength, 0.0f); now = 0; }
+        explicit ReferenceLine (int capacity = 22050) : historyLength (capacity + 1) {}
+
+        void clear() { history.assign ((size_t) historyLength, 0.0f); now = 0; }
         void write (float value) { history[(size_t) now] = value; }
         void advance() { now = (now + 1) % historyLength; }
 
@@ -113,11 +115,11 @@ namespace
         }
 
     private:
-        static constexpr int historyLength = 22051; // a capacity of 22050 plus the current sample
+        int historyLength;
 
         float past (int k) const { return history[(size_t) ((now - k + historyLength) % historyLength)]; }
 
-        std::vector<float> history = std::vector<float> (historyLength);
+        std::vector<float> history = std::vector<float> ((size_t) historyLength);
         int now = 0;
     };
 
@@ -137,8 +139,13 @@ namespace
             rate = sampleRate;
             channels.resize ((size_t) numChannels);
 
+            // 22050 samples hold every line up to 96 kHz; above, the lines
+            // hold as much as their delays need.
+            const auto capacity = rate > 96000.0 ? 1 << 17 : 22050;
+
             for (auto& channel : channels)
             {
+                channel.lines.fill (ReferenceLine (capacity));
                 channel.lfoFrequency = 0.25;
                 channel.lfoIncrement = 0.25 / rate;
                 channel.lfoPhase = 0.0;
@@ -178,7 +185,7 @@ namespace
             double lfoFrequency = 0.0, lfoIncrement = 0.0, lfoPhase = 0.0;
         };
 
-        static float clampToCapacity (float delay) { return std::min (std::max (delay, 0.0f), 22050.0f); }
+        static float notNegative (float delay) { return std::max (delay, 0.0f); }
 
         float read (const Channel& channel, size_t line) const { return channel.lines[line].read (delays[line]); }
         static void write (Channel& channel, size_t line, float value) { channel.lines[line].write (value); }
@@ -219,7 +226,7 @@ namespace
             for (size_t k = 0; k < 11; ++k)
             {
                 base[k] = m * lineMilliseconds[k] * scale + (c == 0 ? 0.0f : 23.0f);
-                delays[k] = clampToCapacity (base[k]);
+                delays[k] = notNegative (base[k]);
             }
 
             for (int n = 0; n < numSamples; ++n)
@@ -238,7 +245,7 @@ namespace
                 {
                     const auto t = (float) (depth * (lfo * 24.0) + base[line]);
                     if (t >= 0.0f)
-                        delays[line] = clampToCapacity (t);
+                        delays[line] = notNegative (t);
                 };
 
                 const auto x = samples[n] + ch.feedback;
@@ -334,7 +341,7 @@ struct ReferenceCase
 
 // Three segments: fresh, after reset(), after a second preparation. The
 // reverb's feedback loop first closes after 96 ms, so each segment spans
-// several trips round it; at 192 and 384 kHz lines 5 and 9 hit the capacity.
+// several trips round it; at 192 and 384 kHz no line may be held short.
 // With a size of -1/6 the delay scale is 0: every left line has no delay at
 // all and the swing turns negative, which the room computes frame by frame.
 TEST (GardnerLargeRoom, MatchesThePlainReferenceModelSampleForSample)
@@ -448,31 +455,42 @@ TEST (GardnerLargeRoom, LineLengthsFollowTheRateAndChannel)
     }
 }
 
-TEST (GardnerLargeRoom, LineNineIsHeldAtTheCapacityAt192kHz)
+TEST (GardnerLargeRoom, TheRoomKeepsItsSizeAtHighRates)
 {
-    // m = 192: 76 ms × 192 × 1.75 = 25536 samples, beyond the 22050 available.
-
-    GardnerLargeRoom room;
-    prepareLikeTheEngine (room, 192000.0, 2);
-
-    for (int numChannels : { 1, 2 })
+    // The room counts whole samples per millisecond (44 at 44.1 kHz, 48 at
+    // 48 kHz), so each high rate is compared with the base rate of its family.
+    struct Case
     {
-        Buffer empty (numChannels, 0);
-        juce::MidiBuffer midi;
-        room.processBlock (empty, midi);
+        double rate, baseRate;
+    };
 
-        const auto offset = numChannels == 2 ? 23.0f : 0.0f;
-        for (int line = 1; line <= 11; ++line)
+    const Case cases[] = { { 176400.0, 44100.0 }, { 192000.0, 48000.0 }, { 384000.0, 48000.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        GardnerLargeRoom room, base;
+        prepareLikeTheEngine (room, c.rate, 2);
+        prepareLikeTheEngine (base, c.baseRate, 2);
+
+        for (auto* r : { &room, &base })
         {
-            const auto wanted = 192.0f * lineMilliseconds[(size_t) line - 1] * 1.75f + offset;
-            EXPECT_EQ (room.getLineDelay (line), line == 9 ? 22050.0f : wanted) << "line " << line;
-            EXPECT_EQ (wanted > 22050.0f, line == 9);
+            Buffer empty (1, 0);
+            juce::MidiBuffer midi;
+            r->processBlock (empty, midi);
         }
-    }
 
-    auto out = noise (2, 192000, 5);
-    processInBlocks (room, out, 512);
-    EXPECT_TRUE (allFinite (out));
+        const auto ratio = c.rate / c.baseRate;
+        for (int line = 1; line <= 11; ++line)
+            EXPECT_NEAR (room.getLineDelay (line), base.getLineDelay (line) * ratio, 1.0) << "line " << line;
+
+        // And the longest line is as long as its time says: 76 ms x 1.75.
+        EXPECT_NEAR (room.getLineDelay (9), c.rate / 1000.0 * 76.0 * 1.75, c.rate / 1000.0);
+
+        auto out = noise (2, 20000, 5);
+        processInBlocks (room, out, 512);
+        EXPECT_TRUE (allFinite (out));
+    }
 }
 
 TEST (GardnerLargeRoom, ModulationSwingsLinesTwoAndFiveInQuadrature)

@@ -86,9 +86,14 @@ TEST (Engine, PreparationSizesTheDelaysAndTheSliceRamp)
     Engine engine;
     engine.prepare (48000.0, 512, 2);
 
+    // The echo's ten seconds; the width's 12 ms (576 samples) and the bend's
+    // 0.1 s (4800) each with a chunk of 512 frames written ahead of the reads,
+    // and at most a sample for rounding.
     EXPECT_EQ (engine.echoDelay.getMaximumDelayInSamples(), 480000);
-    EXPECT_EQ (engine.widthDelay.getMaximumDelayInSamples(), 480000);
-    EXPECT_EQ (engine.bendDelay.getMaximumDelayInSamples(), 480000);
+    EXPECT_GE (engine.widthDelay.getMaximumDelayInSamples(), 576 + 512);
+    EXPECT_LE (engine.widthDelay.getMaximumDelayInSamples(), 576 + 512 + 1);
+    EXPECT_GE (engine.bendDelay.getMaximumDelayInSamples(), 4800 + 512);
+    EXPECT_LE (engine.bendDelay.getMaximumDelayInSamples(), 4800 + 512 + 1);
     EXPECT_FLOAT_EQ (engine.widthDelay.getDelay(), 576.0f);
 
     // Closing the gate ramps the shared smoother down in 48 steps.
@@ -283,6 +288,10 @@ TEST (Engine, MatchesThePlainChainForEverySetting)
             float largestDifference = 0.0f;
             int frame = 0;
 
+            // The host's position starts a bar and a half in and jumps back
+            // once while playing.
+            double beats = 6.0;
+
             for (int block = 0; block < 90; ++block)
             {
                 const auto length = 1 + (block * 37) % 512;
@@ -293,8 +302,12 @@ TEST (Engine, MatchesThePlainChainForEverySetting)
                 auto b = a;
                 frame += length;
 
-                reference.process (a, play, 120.0);
-                engine.process (b, HostTransport { play, 120.0, {} });
+                if (block == 50)
+                    beats -= 3.3;
+
+                reference.process (a, play, 120.0, beats);
+                engine.process (b, HostTransport { play, 120.0, beats });
+                beats += play ? length * 2.0 / 44100.0 : 0.0;
 
                 for (int c = 0; c < channels; ++c)
                     for (int n = 0; n < length; ++n)

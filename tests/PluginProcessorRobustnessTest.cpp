@@ -167,6 +167,30 @@ TEST (PluginProcessorRobustness, EveryRateSettingAndInputStaysFiniteAndWithinUni
             }
 }
 
+TEST (PluginProcessorRobustness, ARateOutsideTheSupportedRangeNeitherCrashesNorOverflows)
+{
+    // Past 384 kHz the chain runs as at 384 kHz; a rate that is not a
+    // positive number silences it. Either way preparing allocates no more
+    // than 384 kHz needs, and nothing overflows (the sanitizer build checks).
+    const double rates[] = { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             1.0, 768000.0, 2.0e8, 2.0e9, 2.0e10, 1.0e300 };
+
+    for (const auto rate : rates)
+    {
+        SCOPED_TRACE (rate);
+        Host host (rate, 2, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        std::mt19937 random (3);
+
+        for (int block = 0; block < 20; ++block)
+        {
+            fill (buffer, Input::loudNoise, block * 512, 48000.0, random);
+            host.process (buffer);
+            ASSERT_TRUE (finiteAndWithinUnity (buffer));
+        }
+    }
+}
+
 TEST (PluginProcessorRobustness, ANonFiniteBurstLeavesNoTrace)
 {
     const double rates[] = { 8000, 22050, 44100, 96000, 384000 };

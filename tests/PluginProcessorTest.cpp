@@ -476,3 +476,37 @@ TEST (PluginProcessorAudio, NothingIsHeardAfterTheTail)
         EXPECT_LE (reported, 2.5 * measured + 1.0);
     }
 }
+
+TEST (HostTransportMemory, APositionWithoutBeatsIsWorkedOutFromTheTime)
+{
+    // A host that reports the time in samples and the tempo but no musical
+    // position: 57600 samples at 48 kHz and 100 bpm are 1.2 s, 2 beats.
+    struct SamplesOnly : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            info.setBpm (bpm);
+            info.setTimeInSamples (samples);
+            return info;
+        }
+
+        double bpm = 100.0;
+        juce::int64 samples = 57600;
+    } host;
+
+    HostTransportMemory memory (48000.0);
+    EXPECT_EQ (memory.read (&host).ppqPosition, 2.0);
+
+    // Steady playback carries the position on, also when the tempo changes:
+    // 4800 samples at 100 bpm are a sixth of a beat.
+    memory.advance (4800);
+    host.samples += 4800;
+    host.bpm = 150.0;
+    EXPECT_NEAR (*memory.read (&host).ppqPosition, 2.0 + 1.0 / 6.0, 1.0e-12);
+
+    // A locate takes it from the time again, at the tempo now: 48000 samples at 150 bpm.
+    host.samples = 48000;
+    EXPECT_NEAR (*memory.read (&host).ppqPosition, 2.5, 1.0e-12);
+}

@@ -85,7 +85,7 @@ public:
 
         // A synced rotation starts, and restarts after a jump of the position,
         // where playing from position 0 would have brought it.
-        const bool jumped = ppq && expectedPpq && std::abs (*ppq - *expectedPpq) > hostTempo / 60.0 / sampleRate;
+        const bool jumped = ppq && expectedPpq && std::abs (*ppq - *expectedPpq) > hostTempo / 60.0 * 0.01;
         if (playing && ppq && (! wasPlaying || jumped) && p.rotateSync > 0.5f)
         {
             const auto cycles = *ppq / (double) beats ((int) p.rotateFixed);
