@@ -24,6 +24,15 @@ namespace
         return juce::Typeface::createSystemTypefaceFor (BinaryData::DMSansBold_ttf, (size_t) BinaryData::DMSansBold_ttfSize);
     }
 
+    // A typed value is one complete edit: hosts that record automation while a
+    // control is touched, and VST3's edit calls, need its start and end as for a drag.
+    void setAsOneGesture (juce::RangedAudioParameter& parameter, float plainValue)
+    {
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
+        parameter.endChangeGesture();
+    }
+
     // Only the thumb of the framework's rotary drawing stays visible.
     void setKnobColours (juce::LookAndFeel& look)
     {
@@ -486,10 +495,7 @@ void Editor::enterNumber (const SliderRow& row, const juce::String& parameterId)
     // Text the value already reads as is no request to change it: a shown
     // "1.23 s" stands for anything from 1230 to 1239 ms.
     if (text != valueText (row, parameterId))
-    {
-        auto& parameter = *valueTreeState.getParameter (parameterId);
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (CaptionFormats::typedValue (text, row.format)));
-    }
+        setAsOneGesture (*valueTreeState.getParameter (parameterId), CaptionFormats::typedValue (text, row.format));
 
     showCaption (row);
 }
@@ -507,7 +513,6 @@ void Editor::enterDivision (const SliderRow& row, const juce::String& parameterI
     if (index < 0)
         return;
 
-    auto& parameter = *valueTreeState.getParameter (parameterId);
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) index));
+    setAsOneGesture (*valueTreeState.getParameter (parameterId), (float) index);
     showCaption (row);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace SavedState
 {
@@ -31,6 +32,32 @@ namespace
                 return true;
 
         return false;
+    }
+
+    // The parser reads names that the framework refuses to write back (one
+    // starting with a digit, for example); kept, they would spoil every later
+    // save. Text elements have no name and stay.
+    void dropInvalidNames (juce::XmlElement& element)
+    {
+        for (int i = element.getNumAttributes(); --i >= 0;)
+            if (! juce::XmlElement::isValidXmlName (element.getAttributeName (i)))
+                element.removeAttribute (element.getAttributeName (i));
+
+        std::vector<juce::XmlElement*> invalid;
+
+        for (auto* child : element.getChildIterator())
+        {
+            if (child->isTextElement())
+                continue;
+
+            if (juce::XmlElement::isValidXmlName (child->getTagName()))
+                dropInvalidNames (*child);
+            else
+                invalid.push_back (child);
+        }
+
+        for (auto* child : invalid)
+            element.removeChildElement (child, true);
     }
 
     // Position just past the first occurrence of terminator, or end.
@@ -183,9 +210,10 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes)
 
     auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
 
-    if (xml == nullptr || hasRepeatedAttribute (*xml))
+    if (xml == nullptr || hasRepeatedAttribute (*xml) || ! juce::XmlElement::isValidXmlName (xml->getTagName()))
         return {};
 
+    dropInvalidNames (*xml);
     return xml;
 }
 

@@ -24,6 +24,9 @@ namespace SavedState
     // not well-formed XML (unbalanced tags and repeated attributes included), a
     // markup declaration, or nesting deeper than
     // maximumElementDepth. A length beyond the block reads only what is there.
+    // Elements and attributes whose names are not valid XML names are dropped
+    // (a root element with such a name makes the block unusable); other
+    // unknown ones stay, for states saved by later versions.
     std::unique_ptr<juce::XmlElement> read (const void* data, int sizeInBytes);
 
     // Strict UTF-8: no overlong forms, surrogates, code points past U+10FFFF,

@@ -3,7 +3,8 @@
 #   scripts/fuzz.sh [seconds per target, default 60]
 # Each target starts from its committed seed corpus (tests/fuzz/corpus/<name>)
 # in a scratch copy, so the repository is never written. A crash, leak,
-# sanitizer report or failed check stops the target with an error; the input
+# sanitizer report, failed check or JUCE assertion (other than while the
+# target loads the input itself) stops the target with an error; the input
 # that caused it is left in build/fuzz-findings/<name>/ to be kept as a
 # regression case in tests/fuzz/regressions/<name>/.
 set -euo pipefail

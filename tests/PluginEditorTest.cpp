@@ -900,3 +900,57 @@ TEST_F (OnScreenEditorTest, CommittingEveryPrefillUnchangedChangesNothing)
         }
     }
 }
+
+namespace
+{
+    // What a host hears of parameter edits, in order, as readable lines.
+    class HostEditLog : public juce::AudioProcessorListener
+    {
+    public:
+        explicit HostEditLog (juce::AudioProcessor& processorToWatch) : processor (processorToWatch) { processor.addListener (this); }
+        ~HostEditLog() override { processor.removeListener (this); }
+
+        std::vector<juce::String> lines;
+
+    private:
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+        {
+            lines.push_back ("begin " + juce::String (index));
+        }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            lines.push_back ("change " + juce::String (index) + " to " + juce::String (value, 5));
+        }
+
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+        {
+            lines.push_back ("end " + juce::String (index));
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        juce::AudioProcessor& processor;
+    };
+}
+
+TEST_F (OnScreenEditorTest, TypedValuesReachTheHostInsideAChangeGesture)
+{
+    // Host indices: rotateFixed is 0, shape 3. SHAPE spans -100 to 100, so -25 is
+    // 75 / 200 = 0.375; "1/4" is division 13 of 0 to 19, 13 / 19 = 0.68421.
+    const struct { const char* id; const char* text; std::vector<juce::String> heard; } cases[] {
+        { "shape", "-25", { "begin 3", "change 3 to 0.37500", "end 3" } },
+        { "rotateFixed", "1/4", { "begin 0", "change 0 to 0.68421", "end 0" } },
+        // Nothing is sent for a name that is no division, nor for the text the value already shows.
+        { "rotateFixed", "1/4 ", {} },
+        { "shape", "-25.00 %", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " <- \"" + c.text + "\"");
+        HostEditLog log (processor);
+        enter (c.id, c.text);
+        EXPECT_EQ (log.lines, c.heard);
+    }
+}

@@ -55,6 +55,45 @@ namespace
             return target;
         }
 
+        struct WavHeader
+        {
+            juce::uint32 rate;
+            int channels, bits;
+            juce::uint32 byteRate;
+            int blockAlign;
+        };
+
+        // A header whose byte rate and block alignment agree with its format.
+        static WavHeader consistentHeader (juce::uint32 rate, int channels, int bits)
+        {
+            const auto frameBytes = channels * bits / 8;
+            return { rate, channels, bits, rate * (juce::uint32) frameBytes, frameBytes };
+        }
+
+        // A PCM WAV of silence written byte by byte, so that its header can say anything.
+        juce::File writeHandMadeWav (const juce::String& name, const WavHeader& header, int frames = 4800)
+        {
+            const auto dataBytes = frames * header.channels * header.bits / 8;
+            juce::MemoryOutputStream wav;
+            wav.write ("RIFF", 4);
+            wav.writeInt (36 + dataBytes);
+            wav.write ("WAVEfmt ", 8);
+            wav.writeInt (16);
+            wav.writeShort (1);
+            wav.writeShort ((short) header.channels);
+            wav.writeInt ((int) header.rate);
+            wav.writeInt ((int) header.byteRate);
+            wav.writeShort ((short) header.blockAlign);
+            wav.writeShort ((short) header.bits);
+            wav.write ("data", 4);
+            wav.writeInt (dataBytes);
+            wav.writeRepeatedByte (0, (size_t) dataBytes);
+
+            auto target = file (name);
+            EXPECT_TRUE (target.replaceWithData (wav.getData(), wav.getDataSize()));
+            return target;
+        }
+
         static std::unique_ptr<juce::AudioFormatReader> read (const juce::File& f)
         {
             juce::WavAudioFormat wav;
@@ -132,6 +171,21 @@ TEST_F (RenderToolTest, ReadsEachSupportedLayout)
     }
 }
 
+TEST_F (RenderToolTest, AcceptsTheLowestAndHighestSampleRates)
+{
+    for (const juce::uint32 rate : { 8000u, 384000u })
+    {
+        const auto input = writeHandMadeWav ("in.wav", consistentHeader (rate, 2, 16), (int) rate / 10);
+        const auto result = run ({ input.getFullPathName(), "-o", file ("out.wav").getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << rate << ": " << result.err;
+
+        auto reader = read (file ("out.wav"));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->sampleRate, (double) rate);
+        EXPECT_EQ (reader->lengthInSamples, rate / 10);
+    }
+}
+
 TEST_F (RenderToolTest, StoppedTransportAppliesOnlyTheGains)
 {
     const auto input = writeWav ("in.wav", 2, 32);
@@ -184,10 +238,29 @@ TEST_F (RenderToolTest, FailsClearlyAndLeavesNoOutput)
     const auto good = writeWav ("good.wav", 2, 16);
     const auto out = file ("out.wav").getFullPathName();
 
+    // About 19 KB each: 4800 stereo 16-bit frames.
+    const auto wavClaiming = [this] (const char* name, WavHeader header) { return writeHandMadeWav (name, header).getFullPathName(); };
+    auto byteRateOff = consistentHeader (44100, 2, 16);
+    byteRateOff.byteRate += 4;
+    auto blockAlignOff = consistentHeader (44100, 2, 16);
+    blockAlignOff.blockAlign = 2;
+    const auto tooSlow = wavClaiming ("7999.wav", consistentHeader (7999, 2, 16));
+    const auto tooFast = wavClaiming ("384001.wav", consistentHeader (384001, 2, 16));
+    const auto byteRate = wavClaiming ("byte-rate.wav", byteRateOff);
+    const auto blockAlign = wavClaiming ("block-align.wav", blockAlignOff);
+    const auto twentyMegahertz = wavClaiming ("20M.wav", consistentHeader (20000000, 2, 16));
+    const auto oneGigahertz = wavClaiming ("1G.wav", consistentHeader (1000000000, 2, 16));
+
     struct Case { juce::StringArray arguments; const char* message; };
     const Case cases[] = {
         { { file ("missing.wav").getFullPathName(), "-o", out }, "no such file" },
         { { file ("notes.txt").getFullPathName(), "-o", out }, "not a WAV file" },
+        { { tooSlow, "-o", out }, "7999.wav: a sample rate of 7999 Hz is outside the supported 8000 to 384000 Hz" },
+        { { tooFast, "-o", out }, "384001.wav: a sample rate of 384001 Hz is outside the supported 8000 to 384000 Hz" },
+        { { byteRate, "-o", out }, "byte-rate.wav: damaged header: byte rate 176404 and block alignment 4 do not fit 2 channels of 16 bits at 44100 Hz" },
+        { { blockAlign, "-o", out }, "block-align.wav: damaged header: byte rate 176400 and block alignment 2 do not fit 2 channels of 16 bits at 44100 Hz" },
+        { { twentyMegahertz, "-o", out }, "a sample rate of 20000000 Hz is outside" },
+        { { oneGigahertz, "-o", out }, "a sample rate of 1000000000 Hz is outside" },
         { { eightBit.getFullPathName(), "-o", out }, "unsupported format" },
         { { quad.getFullPathName(), "-o", out }, "unsupported format" },
         { { good.getFullPathName(), "-o", out, "--set", "loudness=3" }, "unknown parameter 'loudness'" },
@@ -207,6 +280,7 @@ TEST_F (RenderToolTest, FailsClearlyAndLeavesNoOutput)
         const auto result = run (c.arguments);
         EXPECT_EQ (result.exitCode, 1) << c.arguments.joinIntoString (" ");
         EXPECT_NE (result.err.find (c.message), std::string::npos) << result.err;
-        EXPECT_TRUE (folderHoldsOnly ({ "notes.txt", "eight.wav", "quad.wav", "good.wav" })) << c.message;
+        EXPECT_TRUE (folderHoldsOnly ({ "notes.txt", "eight.wav", "quad.wav", "good.wav", "7999.wav", "384001.wav",
+                                        "byte-rate.wav", "block-align.wav", "20M.wav", "1G.wav" })) << c.message;
     }
 }

@@ -218,6 +218,40 @@ TEST_F (SavedStateTest, UnknownIdIsKeptAndWrittenAgain)
     EXPECT_TRUE (text.contains ("<PARAM id=\"futureKnob\" value=\"42\"/>")) << text;
 }
 
+TEST_F (SavedStateTest, NamesThatAreNotXmlNamesAreDroppedAndValidUnknownOnesKept)
+{
+    const std::string text = std::string (header)
+        + "<PARAMETERS 1a=\"1\" version=\"2\">"
+        + "<0ARAM id=\"space\" value=\"10\"/>"
+        + "<FUTURE -b=\"1\" keep=\"2\"><.c/><later.Name_2 d=\"3\" 9e=\"4\"/></FUTURE>"
+        + "<PARAM id=\"shape\" value=\"-25\" 2f=\"5\"/>"
+        + "</PARAMETERS>";
+
+    {
+        // The parser itself reports the names it reads and the framework would not write.
+        ScopedAssertionsExpected hostileInput;
+        restore (envelope (text));
+        const auto badRoot = envelope (std::string (header) + "<1PARAMETERS/>");
+        EXPECT_EQ (SavedState::read (badRoot.getData(), (int) badRoot.getSize()), nullptr);
+    }
+
+    EXPECT_EQ (value (shapeID), -25.0f);
+    EXPECT_EQ (value (spaceID), 70.0f);
+
+    // Saving and restoring again must not meet any of those names.
+    const auto saved = savedText();
+    EXPECT_TRUE (saved.contains ("<PARAMETERS version=\"2\">")) << saved;
+    EXPECT_TRUE (saved.contains ("<FUTURE keep=\"2\"><later.Name_2 d=\"3\"/></FUTURE>")) << saved;
+    EXPECT_TRUE (saved.contains ("<PARAM id=\"shape\" value=\"-25.0\"/>")) << saved;
+    EXPECT_FALSE (saved.contains ("0ARAM")) << saved;
+
+    ZRGyrex3VEvarUvovudAudioProcessor other;
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    other.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (other.valueTreeState.getRawParameterValue (shapeID)->load(), -25.0f);
+}
+
 TEST_F (SavedStateTest, ValuesAreClampedSnappedOrDefaulted)
 {
     changeEveryParameter();

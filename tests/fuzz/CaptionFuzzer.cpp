@@ -1,29 +1,19 @@
 #include "CaptionFormats.h"
+#include "FuzzChecks.h"
 #include "Parameters.h"
 #include "SavedState.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-namespace
-{
-    void check (bool condition, const char* what)
-    {
-        if (! condition)
-        {
-            std::fprintf (stderr, "fuzz check failed: %s\n", what);
-            std::abort();
-        }
-    }
-}
 
 // Reads arbitrary typed text the way a caption does, for every format and as
 // a division name: it must return a number (never NaN) and never crash; and
-// a value's own caption text must read back to within its rounding.
+// a value's own caption text must read back to within its rounding. Any JUCE
+// assertion stops the fuzzer.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     using namespace CaptionFormats;
+
+    const AssertionsStopTheFuzzer assertions;
 
     static const auto divisionNames = []
     {
@@ -45,18 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
                                Format::frequency, Format::decibelZero })
     {
         const auto value = typedValue (text, format);
-        check (! std::isnan (value), "typed text read as NaN");
+        fuzzCheck (! std::isnan (value), "typed text read as NaN");
 
         if (std::isfinite (value) && std::abs (value) < 1.0e6f && format != Format::division)
         {
             const auto shown = CaptionFormats::format (format, value, divisionNames);
             const auto readBack = typedValue (shown, format);
             // Times below a second show whole milliseconds, larger times and frequencies three digits.
-            check (std::abs (readBack - value) <= 1.0f + 0.005f * std::abs (value), "a caption text does not read back");
+            fuzzCheck (std::abs (readBack - value) <= 1.0f + 0.005f * std::abs (value), "a caption text does not read back");
         }
     }
 
     const auto division = typedDivision (text, divisionNames);
-    check (division >= -1 && division < divisionNames.size(), "a division index out of range");
+    fuzzCheck (division >= -1 && division < divisionNames.size(), "a division index out of range");
     return 0;
 }

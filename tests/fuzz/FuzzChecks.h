@@ -15,6 +15,36 @@ inline void fuzzCheck (bool condition, const char* what)
     }
 }
 
+// The sanitizer build logs JUCE assertions instead of stopping. Made at the
+// start of each input and gone at its end: the framework's own shutdown, when
+// the fuzzer exits, asserts about the objects a target keeps for good. Loading
+// the fuzzed input may make the framework assert, since the input is hostile;
+// anywhere else an assertion is a fault and stops the fuzzer like a failed check.
+class AssertionsStopTheFuzzer : private juce::Logger
+{
+public:
+    AssertionsStopTheFuzzer()           { juce::Logger::setCurrentLogger (this); }
+    ~AssertionsStopTheFuzzer() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    template <typename Function>
+    void whileLoadingHostileInput (Function&& load)
+    {
+        loadingHostileInput = true;
+        load();
+        loadingHostileInput = false;
+    }
+
+private:
+    void logMessage (const juce::String& message) override
+    {
+        std::fprintf (stderr, "%s\n", message.toRawUTF8());
+        fuzzCheck (loadingHostileInput || ! message.contains ("JUCE Assertion failure"),
+                   "a JUCE assertion outside the load of the fuzzed input");
+    }
+
+    bool loadingHostileInput = false;
+};
+
 // Every parameter holds a finite value inside its range, on its grid.
 inline void checkParameterValues (ZRGyrex3VEvarUvovudAudioProcessor& processor)
 {

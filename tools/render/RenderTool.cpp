@@ -147,6 +147,53 @@ namespace
         return options;
     }
 
+    // The sample rates the plug-in is made for, in hertz.
+    constexpr int lowestSampleRate = 8000, highestSampleRate = 384000;
+
+    struct FrameLayoutInHeader
+    {
+        juce::int64 byteRate;
+        int blockAlign;
+    };
+
+    // The byte rate and block alignment of a WAV file's first format chunk.
+    // The reader derives the frame size from channels and bits alone and
+    // never looks at them; a file whose header disagrees with itself is damaged.
+    std::optional<FrameLayoutInHeader> readFrameLayout (const juce::File& file)
+    {
+        juce::FileInputStream in (file);
+        char id[4];
+
+        if (! in.openedOk() || in.read (id, 4) != 4 || (std::memcmp (id, "RIFF", 4) != 0 && std::memcmp (id, "RF64", 4) != 0))
+            return {};
+
+        in.skipNextBytes (4);
+
+        if (in.read (id, 4) != 4 || std::memcmp (id, "WAVE", 4) != 0)
+            return {};
+
+        while (in.read (id, 4) == 4)
+        {
+            const auto size = (juce::int64) (juce::uint32) in.readInt();
+
+            if (std::memcmp (id, "fmt ", 4) == 0)
+            {
+                // Format tag, channels, sample rate, byte rate, block alignment, bits per sample.
+                char body[16];
+                if (size < 16 || in.read (body, 16) != 16)
+                    return {};
+
+                return FrameLayoutInHeader { (juce::int64) juce::ByteOrder::littleEndianInt (body + 8),
+                                             (int) juce::ByteOrder::littleEndianShort (body + 12) };
+            }
+
+            // Chunks are padded to an even length.
+            in.setPosition (in.getPosition() + size + (size & 1));
+        }
+
+        return {};
+    }
+
     std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file)
     {
         if (! file.existsAsFile())
@@ -165,10 +212,28 @@ namespace
         const bool pcm = ! reader->usesFloatingPointData && (reader->bitsPerSample == 16 || reader->bitsPerSample == 24);
         const bool floats = reader->usesFloatingPointData && reader->bitsPerSample == 32;
 
-        if (! (pcm || floats) || (reader->numChannels != 1 && reader->numChannels != 2) || reader->sampleRate <= 0.0)
+        if (! (pcm || floats) || (reader->numChannels != 1 && reader->numChannels != 2))
             throw Failure { file.getFullPathName() + ": unsupported format (" + juce::String (reader->numChannels) + " channels, "
                             + juce::String (reader->bitsPerSample) + (reader->usesFloatingPointData ? "-bit float" : "-bit")
                             + "); mono or stereo 16/24-bit PCM or 32-bit float, please" };
+
+        // The format chunk holds the rate as a whole number.
+        const auto rate = juce::String ((juce::int64) reader->sampleRate);
+
+        if (reader->sampleRate < lowestSampleRate || reader->sampleRate > highestSampleRate)
+            throw Failure { file.getFullPathName() + ": a sample rate of " + rate + " Hz is outside the supported "
+                            + juce::String (lowestSampleRate) + " to " + juce::String (highestSampleRate) + " Hz" };
+
+        const auto layout = readFrameLayout (file);
+        if (! layout)
+            throw Failure { file.getFullPathName() + ": damaged header: no complete format chunk" };
+
+        const auto frameBytes = (int) reader->numChannels * (int) reader->bitsPerSample / 8;
+        if (layout->blockAlign != frameBytes || (double) layout->byteRate != reader->sampleRate * frameBytes)
+            throw Failure { file.getFullPathName() + ": damaged header: byte rate " + juce::String (layout->byteRate)
+                            + " and block alignment " + juce::String (layout->blockAlign) + " do not fit "
+                            + juce::String (reader->numChannels) + " channels of " + juce::String (reader->bitsPerSample)
+                            + " bits at " + rate + " Hz" };
 
         return reader;
     }
