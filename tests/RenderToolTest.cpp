@@ -1,5 +1,6 @@
 #include "ChainFormulas.h"
 #include "RenderTool.h"
+#include "SimulatedTransport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -230,6 +231,29 @@ TEST_F (RenderToolTest, TogglingTransportRendersEveryBlock)
     EXPECT_EQ (samples (file ("out.wav")).getNumSamples(), 24000);
 }
 
+TEST_F (RenderToolTest, StartInSecondsIsTheSameAsStartInBeatsAtTheTempo)
+{
+    // At 100 bpm, 2 beats are 1.2 s: half a turn of the default one-bar rotation.
+    const auto input = writeWav ("in.wav", 2, 32, 48000.0, 0.5);
+    for (const auto* start : { "0", "2", "1.2s" })
+    {
+        const auto result = run ({ input.getFullPathName(), "-o", file (juce::String ("from-") + start + ".wav").getFullPathName(),
+                                   "--tempo", "100", "--block", "256", "--start", start });
+        ASSERT_EQ (result.exitCode, 0) << start << ": " << result.err;
+    }
+
+    const auto fromZero = samples (file ("from-0.wav")), inBeats = samples (file ("from-2.wav")),
+               inSeconds = samples (file ("from-1.2s.wav"));
+    ASSERT_EQ (inBeats.getNumSamples(), 24000);
+    ASSERT_EQ (inSeconds.getNumSamples(), 24000);
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto bytes = sizeof (float) * (size_t) inBeats.getNumSamples();
+        EXPECT_EQ (0, std::memcmp (inBeats.getReadPointer (c), inSeconds.getReadPointer (c), bytes));
+        EXPECT_NE (0, std::memcmp (inBeats.getReadPointer (c), fromZero.getReadPointer (c), bytes)) << "the start position reaches the plug-in";
+    }
+}
+
 TEST_F (RenderToolTest, FailsClearlyAndLeavesNoOutput)
 {
     file ("notes.txt").replaceWithText ("not audio");
@@ -269,6 +293,13 @@ TEST_F (RenderToolTest, FailsClearlyAndLeavesNoOutput)
         { { good.getFullPathName(), "-o", out, "--frobnicate" }, "unknown option --frobnicate" },
         { { good.getFullPathName(), "-o", out, "--block", "0" }, "--block needs a whole number" },
         { { good.getFullPathName(), "-o", out, "--tempo", "nan" }, "--tempo needs beats per minute" },
+        { { good.getFullPathName(), "-o", out, "--start", "-1" }, "--start needs a position" },
+        { { good.getFullPathName(), "-o", out, "--start", "-0.5s" }, "--start needs a position" },
+        { { good.getFullPathName(), "-o", out, "--start", "eight" }, "--start needs a position" },
+        { { good.getFullPathName(), "-o", out, "--start", "s" }, "--start needs a position" },
+        { { good.getFullPathName(), "-o", out, "--start", "2.5ms" }, "--start needs a position" },
+        { { good.getFullPathName(), "-o", out, "--start", "inf" }, "--start needs a position" },
+        { { good.getFullPathName(), "-o", out, "--start" }, "--start needs a value" },
         { { good.getFullPathName(), "-o", out, "--stopped", "--toggle-every", "2" }, "exclude each other" },
         { { good.getFullPathName(), "-o", out, "--load-state", file ("notes.txt").getFullPathName() }, "not a saved state" },
         { { good.getFullPathName(), "-o", file ("no/such/folder/out.wav").getFullPathName() }, "no such folder" },
@@ -283,4 +314,60 @@ TEST_F (RenderToolTest, FailsClearlyAndLeavesNoOutput)
         EXPECT_TRUE (folderHoldsOnly ({ "notes.txt", "eight.wav", "quad.wav", "good.wav", "7999.wav", "384001.wav",
                                         "byte-rate.wav", "block-align.wav", "20M.wav", "1G.wav" })) << c.message;
     }
+}
+
+TEST (SimulatedTransportTest, ReportsTheWholePositionFromTheStart)
+{
+    struct Case
+    {
+        double bpm, rate, startBeats;
+        bool playing;
+        int blocks, blockSize;
+        double ppq, seconds, lastBarStart;
+        juce::int64 samples;
+    };
+
+    // Figures by hand: beats = start + frames x bpm / 60 / rate while playing.
+    const Case cases[] = {
+        { 120.0, 48000.0, 0.0, true, 0, 512, 0.0, 0.0, 0.0, 0 },
+        { 120.0, 48000.0, 8.0, true, 3, 512, 8.064, 4.032, 8.0, 193536 },
+        { 100.0, 44100.0, 2.5 * 100.0 / 60.0, true, 100, 441, 2.5 * 100.0 / 60.0 + 100.0 / 60.0, 3.5, 4.0, 154350 },
+        { 90.0, 48000.0, 7.5, true, 10, 3200, 7.5 + 1.0, 5.0 + 2.0 / 3.0, 8.0, 240000 + 32000 },
+        { 120.0, 48000.0, 6.0, false, 5, 1000, 6.0, 3.0, 4.0, 144000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SimulatedTransport transport (c.bpm, c.rate, c.startBeats, c.playing);
+        for (int i = 0; i < c.blocks; ++i)
+            transport.advance (c.blockSize);
+
+        const auto position = transport.getPosition();
+        ASSERT_TRUE (position.hasValue());
+        const auto label = "start " + std::to_string (c.startBeats) + " after " + std::to_string (c.blocks) + " blocks";
+        EXPECT_EQ (position->getIsPlaying(), c.playing) << label;
+        EXPECT_EQ (position->getBpm().orFallback (0.0), c.bpm) << label;
+        EXPECT_NEAR (position->getPpqPosition().orFallback (-1.0), c.ppq, 1.0e-9) << label;
+        EXPECT_NEAR (position->getTimeInSeconds().orFallback (-1.0), c.seconds, 1.0e-9) << label;
+        EXPECT_EQ (position->getTimeInSamples().orFallback (-1), c.samples) << label;
+        EXPECT_NEAR (position->getPpqPositionOfLastBarStart().orFallback (-1.0), c.lastBarStart, 1.0e-9) << label;
+        const auto signature = position->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature { 0, 0 });
+        EXPECT_EQ (signature.numerator, 4) << label;
+        EXPECT_EQ (signature.denominator, 4) << label;
+    }
+}
+
+TEST (SimulatedTransportTest, MovesOnlyWhilePlaying)
+{
+    SimulatedTransport transport (120.0, 48000.0, 0.0, true);
+    transport.advance (24000);
+    transport.toggle();
+    transport.advance (24000);
+    EXPECT_FALSE (transport.getPosition()->getIsPlaying());
+    EXPECT_DOUBLE_EQ (*transport.getPosition()->getPpqPosition(), 1.0);
+    transport.toggle();
+    transport.advance (12000);
+    EXPECT_TRUE (transport.getPosition()->getIsPlaying());
+    EXPECT_DOUBLE_EQ (*transport.getPosition()->getPpqPosition(), 1.5);
+    EXPECT_EQ (*transport.getPosition()->getTimeInSamples(), 36000);
 }

@@ -3,6 +3,7 @@
 #include "DemoSignal.h"
 #include "PluginProcessor.h"
 #include "SavedState.h"
+#include "SimulatedTransport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -13,12 +14,22 @@ namespace RenderTool
 {
 namespace
 {
+    // Where the play head starts: beats, or seconds that the tempo turns into beats.
+    struct StartPosition
+    {
+        double amount = 0.0;
+        bool inSeconds = false;
+
+        double inBeats (double bpm) const { return inSeconds ? amount * bpm / 60.0 : amount; }
+    };
+
     struct Options
     {
         juce::File input, output;
         juce::StringPairArray settings;
         juce::StringArray settingOrder;
         double tempo = 120.0;
+        StartPosition start;
         bool stopped = false;
         int toggleEvery = 0;
         int blockSize = 512;
@@ -30,32 +41,6 @@ namespace
     struct Failure
     {
         juce::String message;
-    };
-
-    // The transport a host would report: playing at a tempo, stopped, or
-    // toggling every few blocks, with a running sample position.
-    class SimulatedTransport : public juce::AudioPlayHead
-    {
-    public:
-        SimulatedTransport (double bpmToReport, bool startPlaying) : bpm (bpmToReport), playing (startPlaying) {}
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (playing);
-            info.setBpm (bpm);
-            info.setTimeInSamples (position);
-            info.setTimeSignature (TimeSignature { 4, 4 });
-            return info;
-        }
-
-        void advance (int samples) { position += playing ? samples : 0; }
-        void toggle() { playing = ! playing; }
-
-    private:
-        double bpm;
-        bool playing;
-        juce::int64 position = 0;
     };
 
     std::optional<double> parseNumber (const juce::String& text)
@@ -81,6 +66,20 @@ namespace
             throw Failure { option + " needs a whole number from " + juce::String (minimum) + " to " + juce::String (maximum)
                             + ", not '" + text + "'" };
         return (int) *value;
+    }
+
+    // "8" is eight beats in, "2.5s" two and a half seconds in.
+    StartPosition parseStart (const juce::String& text)
+    {
+        constexpr double latest = 1.0e6;
+        const auto trimmed = text.trim();
+        const bool inSeconds = trimmed.endsWithIgnoreCase ("s");
+        const auto amount = parseNumber (inSeconds ? trimmed.dropLastCharacters (1) : trimmed);
+
+        if (! amount || *amount < 0.0 || *amount > latest)
+            throw Failure { "--start needs a position from 0 to 1000000 in beats (8) or seconds (2.5s), not '" + text + "'" };
+
+        return { *amount, inSeconds };
     }
 
     Options parseArguments (const juce::StringArray& arguments)
@@ -119,6 +118,8 @@ namespace
                     throw Failure { "--tempo needs beats per minute from 20 to 999, not '" + text + "'" };
                 options.tempo = *tempo;
             }
+            else if (argument == "--start")
+                options.start = parseStart (value());
             else if (argument == "--stopped")
                 options.stopped = true;
             else if (argument == "--toggle-every")
@@ -365,7 +366,7 @@ namespace
 
         applySettings (options, processor);
 
-        SimulatedTransport transport (options.tempo, ! options.stopped);
+        SimulatedTransport transport (options.tempo, sampleRate, options.start.inBeats (options.tempo), ! options.stopped);
         processor.setPlayHead (&transport);
         processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
         processor.prepareToPlay (sampleRate, options.blockSize);
@@ -432,6 +433,7 @@ juce::String usage()
            "  -o, --output FILE      where to write (default: <input>-gyrex.wav or gyrex-demo.wav)\n"
            "  --set ID=VALUE         set a parameter to a plain value, e.g. --set shape=80 (repeatable)\n"
            "  --tempo BPM            tempo the simulated host reports (default 120)\n"
+           "  --start POSITION       where the play head starts: beats (8) or seconds (2.5s) (default 0)\n"
            "  --stopped              keep the transport stopped\n"
            "  --toggle-every N       start playing and toggle the transport every N blocks\n"
            "  --block N              block size in samples, 1 to 8192 (default 512)\n"
