@@ -1,7 +1,7 @@
-#include "CaptionFormats.h"
+#include "gui/CaptionFormats.h"
 #include "FuzzChecks.h"
-#include "Parameters.h"
-#include "SavedState.h"
+#include "plugin/Parameters.h"
+#include "plugin/SavedState.h"
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 //   for i in 1 2 3 4 5; do gyrex_benchmarks --benchmark_filter=EditorOpenCold; done
 // Each benchmark starts the framework's GUI support itself; the benchmark main does not.
 
-#include "PluginEditor.h"
-#include "PluginProcessor.h"
+#include "gui/PluginEditor.h"
+#include "plugin/PluginProcessor.h"
 
 #include <BinaryData.h>
 #include <benchmark/benchmark.h>

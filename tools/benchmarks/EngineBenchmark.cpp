@@ -1,4 +1,4 @@
-#include "Gyrex3VEvarUvovud.h"
+#include "dsp/Gyrex3VEvarUvovud.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "GardnerRooms.h"
+#include "dsp/GardnerRooms.h"
 
 #include <benchmark/benchmark.h>
 

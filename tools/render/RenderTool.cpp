@@ -1,8 +1,8 @@
 #include "RenderTool.h"
 
 #include "DemoSignal.h"
-#include "PluginProcessor.h"
-#include "SavedState.h"
+#include "plugin/PluginProcessor.h"
+#include "plugin/SavedState.h"
 #include "SimulatedTransport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,4 +1,4 @@
-#include "Parameters.h"
+#include "plugin/Parameters.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,0 +1,211 @@
+#include "plugin/PluginProcessor.h"
+
+#include "plugin/NumberText.h"
+#include "gui/PluginEditor.h"
+#include "plugin/SavedState.h"
+
+namespace
+{
+    // Text typed in a host reads as its leading number. The reader also
+    // accepts "nan" and "inf"; a NaN must never reach a parameter, and clamping
+    // here keeps the range's own normalisation free of out-of-range input.
+    float numberFromText (const juce::String& text, const ParameterInfo& info)
+    {
+        const auto number = (float) NumberText::readLeading (text);
+        return std::isnan (number) ? juce::jlimit (info.minimum, info.maximum, 0.0f)
+                                   : juce::jlimit (info.minimum, info.maximum, number);
+    }
+
+    juce::AudioParameterFloatAttributes attributesFor (const ParameterInfo& info)
+    {
+        auto attributes = juce::AudioParameterFloatAttributes()
+                              .withValueFromStringFunction ([&info] (const juce::String& text)
+                              {
+                                  return numberFromText (text, info);
+                              });
+
+        if (&info.id != &widthPanID)
+            return attributes;
+
+        return attributes
+            .withStringFromValueFunction ([] (float value, int)
+            {
+                // A value that shows as 0.00 reads as a plain "0". The comparison is with
+                // half a step: snapping stores 0.01 as 0.0099945 in single precision.
+                if (std::abs (value) < 0.005f)
+                    return juce::String ("0");
+
+                return juce::String (value, 2);
+            })
+            .withValueFromStringFunction ([&info] (const juce::String& text)
+            {
+                return text == "0" ? 0.0f : numberFromText (text, info);
+            });
+    }
+
+    std::array<std::atomic<float>*, numParameters> findRawParameterValues (juce::AudioProcessorValueTreeState& tree)
+    {
+        std::array<std::atomic<float>*, numParameters> values {};
+
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            values[i] = tree.getRawParameterValue (parameterTable[i].id);
+            jassert (values[i] != nullptr);
+        }
+
+        return values;
+    }
+}
+
+ZRGyrex3VEvarUvovudAudioProcessor::ZRGyrex3VEvarUvovudAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      valueTreeState (*this, nullptr, "PARAMETERS", createParameterLayout()),
+      rawParameterValues (findRawParameterValues (valueTreeState))
+{
+}
+
+ZRGyrex3VEvarUvovudAudioProcessor::~ZRGyrex3VEvarUvovudAudioProcessor() = default;
+
+ParameterListenerRegistration::ParameterListenerRegistration (juce::AudioProcessorValueTreeState& treeToWatch,
+                                                              juce::AudioProcessorValueTreeState::Listener& listenerToCall)
+    : tree (treeToWatch), listener (listenerToCall)
+{
+    for (const auto& parameter : parameterTable)
+        tree.addParameterListener (parameter.id, &listener);
+}
+
+ParameterListenerRegistration::~ParameterListenerRegistration()
+{
+    for (const auto& parameter : parameterTable)
+        tree.removeParameterListener (parameter.id, &listener);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout ZRGyrex3VEvarUvovudAudioProcessor::createParameterLayout()
+{
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
+
+    for (const auto& info : parameterTable)
+    {
+        parameters.push_back (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { info.id, 1 },
+            info.name,
+            juce::NormalisableRange<float> (info.minimum, info.maximum, info.interval, info.skew),
+            info.defaultValue,
+            attributesFor (info)));
+    }
+
+    return { parameters.begin(), parameters.end() };
+}
+
+const juce::String ZRGyrex3VEvarUvovudAudioProcessor::getName() const
+{
+    return JucePlugin_Name;
+}
+
+void ZRGyrex3VEvarUvovudAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    engine.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels());
+    updateParameters();
+    hostTransport = HostTransportMemory (sampleRate);
+    valuesToAnnounce = true;
+}
+
+void ZRGyrex3VEvarUvovudAudioProcessor::releaseResources()
+{
+}
+
+void ZRGyrex3VEvarUvovudAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    if (wrapperType == wrapperType_LV2 && valuesToAnnounce.exchange (false))
+        announceParameterValues();
+
+    const auto transport = hostTransport.read (getPlayHead());
+    engine.process (buffer, transport);
+    hostTransport.advance (buffer.getNumSamples());
+}
+
+void ZRGyrex3VEvarUvovudAudioProcessor::announceParameterValues()
+{
+    // The LV2 wrapper sends a patch:Set for every parameter whose listeners
+    // heard of a change since its last run, so telling them the values they
+    // already hold makes it announce them all.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
+
+double ZRGyrex3VEvarUvovudAudioProcessor::getTailLengthSeconds() const { return engine.tailLengthSeconds(); }
+bool ZRGyrex3VEvarUvovudAudioProcessor::acceptsMidi() const { return false; }
+bool ZRGyrex3VEvarUvovudAudioProcessor::producesMidi() const { return false; }
+bool ZRGyrex3VEvarUvovudAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* ZRGyrex3VEvarUvovudAudioProcessor::createEditor()
+{
+    return new ZRGyrex3VEvarUvovudAudioProcessorEditor (*this, valueTreeState);
+}
+
+bool ZRGyrex3VEvarUvovudAudioProcessor::hasEditor() const { return true; }
+
+int ZRGyrex3VEvarUvovudAudioProcessor::getNumPrograms() { return 1; }
+int ZRGyrex3VEvarUvovudAudioProcessor::getCurrentProgram() { return 0; }
+void ZRGyrex3VEvarUvovudAudioProcessor::setCurrentProgram (int) {}
+const juce::String ZRGyrex3VEvarUvovudAudioProcessor::getProgramName (int) { return "Default"; }
+void ZRGyrex3VEvarUvovudAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void ZRGyrex3VEvarUvovudAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = valueTreeState.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void ZRGyrex3VEvarUvovudAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = SavedState::read (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
+        return;
+
+    std::array<float, numParameters> currentValues {};
+    for (size_t i = 0; i < currentValues.size(); ++i)
+        currentValues[i] = rawParameterValues[i]->load();
+
+    SavedState::prepareParameterChildren (*xml, currentValues);
+    valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+    valuesToAnnounce = true;
+}
+
+bool ZRGyrex3VEvarUvovudAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+void ZRGyrex3VEvarUvovudAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    updateParameters();
+}
+
+void ZRGyrex3VEvarUvovudAudioProcessor::updateParameters()
+{
+    for (size_t i = 0; i < rawParameterValues.size(); ++i)
+    {
+        // A host that sends a NaN normalised value leaves NaN in the parameter;
+        // the engine gets the default instead.
+        const auto value = rawParameterValues[i]->load (std::memory_order_relaxed);
+        engine.mirror ((ParameterIndex) i).store (std::isfinite (value) ? value : parameterTable[i].defaultValue,
+                                                  std::memory_order_relaxed);
+    }
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZRGyrex3VEvarUvovudAudioProcessor();
+}

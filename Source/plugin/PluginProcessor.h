@@ -1,0 +1,82 @@
+#pragma once
+
+#include "dsp/Gyrex3VEvarUvovud.h"
+#include "plugin/HostTransportMemory.h"
+#include "plugin/Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Listens to every parameter of a tree for as long as it exists.
+class ParameterListenerRegistration
+{
+public:
+    ParameterListenerRegistration (juce::AudioProcessorValueTreeState&, juce::AudioProcessorValueTreeState::Listener&);
+    ~ParameterListenerRegistration();
+
+private:
+    juce::AudioProcessorValueTreeState& tree;
+    juce::AudioProcessorValueTreeState::Listener& listener;
+
+    JUCE_DECLARE_NON_COPYABLE (ParameterListenerRegistration)
+};
+
+class ZRGyrex3VEvarUvovudAudioProcessor : public juce::AudioProcessor,
+                                          public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    ZRGyrex3VEvarUvovudAudioProcessor();
+    ~ZRGyrex3VEvarUvovudAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // Copies the current value of every parameter into the engine's mirrors.
+    void updateParameters();
+
+    juce::AudioProcessorValueTreeState valueTreeState;
+    Gyrex3VEvarUvovud<float> engine;
+
+private:
+    void announceParameterValues();
+
+    HostTransportMemory hostTransport;
+
+    // Set when LV2 hosts have yet to hear the values: after preparation and
+    // after a state restore.
+    std::atomic<bool> valuesToAnnounce { false };
+
+    // The tree's atomic raw values in table order, looked up once so that
+    // updateParameters never searches by name.
+    const std::array<std::atomic<float>*, numParameters> rawParameterValues;
+
+    // Declared last: registers after everything else exists and unregisters first.
+    const ParameterListenerRegistration listenerRegistration { valueTreeState, *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZRGyrex3VEvarUvovudAudioProcessor)
+};

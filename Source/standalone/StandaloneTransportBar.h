@@ -1,0 +1,56 @@
+#pragma once
+
+#include "standalone/StandaloneTransport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The strip under the plug-in's editor in the Standalone window: Play/Stop,
+// the tempo, and a reminder that the space bar plays and stops.
+class StandaloneTransportBar final : public juce::Component
+{
+public:
+    static constexpr int barHeight = 36;
+
+    // The settings key under which the tempo is kept between runs.
+    static const juce::String tempoSettingKey;
+
+    // Restores the tempo from the settings (which may be null) and starts playing.
+    StandaloneTransportBar (StandaloneTransport&, juce::PropertySet* settings);
+    ~StandaloneTransportBar() override;
+
+    void togglePlaying();
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    class Style;
+
+    // Draws the state as the icon of the action a click takes, with a caption.
+    class PlayButton final : public juce::Button
+    {
+    public:
+        PlayButton();
+        void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    };
+
+    // Drags move in whole beats per minute; typed tempos keep their hundredths.
+    class TempoSlider final : public juce::Slider
+    {
+    public:
+        double snapValue (double attemptedValue, DragMode) override;
+    };
+
+    void showTransportState();
+    void tempoChanged();
+
+    StandaloneTransport& transport;
+    juce::PropertySet* const settings;
+
+    const std::unique_ptr<Style> style;
+    PlayButton playButton;
+    TempoSlider tempoSlider;
+    juce::Rectangle<int> tempoCaptionArea, hintArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneTransportBar)
+};

@@ -1,0 +1,119 @@
+#include "JuceTestEnvironment.h"
+#include "standalone/StandaloneTransportBar.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::Button& playButton (StandaloneTransportBar& bar)
+    {
+        return dynamic_cast<juce::Button&> (*bar.findChildWithID ("play"));
+    }
+
+    juce::Slider& tempoSlider (StandaloneTransportBar& bar)
+    {
+        return dynamic_cast<juce::Slider&> (*bar.findChildWithID ("tempo"));
+    }
+
+    void expectPlayingAt (const StandaloneTransport& transport, StandaloneTransportBar& bar, double bpm, const char* text)
+    {
+        EXPECT_TRUE (transport.isPlaying());
+        EXPECT_TRUE (playButton (bar).getToggleState());
+        EXPECT_EQ (transport.getBpm(), bpm);
+        EXPECT_EQ (tempoSlider (bar).getValue(), bpm);
+        EXPECT_EQ (tempoSlider (bar).getTextFromValue (bpm), text);
+    }
+}
+
+TEST (StandaloneTransportBar, StartsPlayingAt120WithoutSettings)
+{
+    StandaloneTransport transport;
+    StandaloneTransportBar bar (transport, nullptr);
+
+    expectPlayingAt (transport, bar, 120.0, "120 BPM");
+}
+
+TEST (StandaloneTransportBar, StartsPlayingAtTheRememberedTempoHeldInRange)
+{
+    const struct { double saved, bpm; const char* text; } cases[] {
+        { 92.5, 92.5, "92.50 BPM" },
+        { 900.0, 300.0, "300 BPM" },
+        { 3.0, 20.0, "20 BPM" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::PropertySet settings;
+        settings.setValue (StandaloneTransportBar::tempoSettingKey, c.saved);
+
+        StandaloneTransport transport;
+        StandaloneTransportBar bar (transport, &settings);
+
+        expectPlayingAt (transport, bar, c.bpm, c.text);
+    }
+}
+
+TEST (StandaloneTransportBar, PlayButtonAndToggleStopAndRestart)
+{
+    StandaloneTransport transport;
+    StandaloneTransportBar bar (transport, nullptr);
+
+    playButton (bar).onClick();
+    EXPECT_FALSE (transport.isPlaying());
+    EXPECT_FALSE (playButton (bar).getToggleState());
+
+    bar.togglePlaying();
+    EXPECT_TRUE (transport.isPlaying());
+    EXPECT_TRUE (playButton (bar).getToggleState());
+}
+
+TEST (StandaloneTransportBar, RemembersTheTempoBetweenRuns)
+{
+    const juce::TemporaryFile file (".settings");
+
+    {
+        juce::PropertiesFile settings (file.getFile(), {});
+        StandaloneTransport transport;
+        StandaloneTransportBar bar (transport, &settings);
+
+        tempoSlider (bar).setValue (98.5, juce::sendNotificationSync);
+        EXPECT_EQ (transport.getBpm(), 98.5);
+        EXPECT_TRUE (settings.saveIfNeeded());
+    }
+
+    juce::PropertiesFile settings (file.getFile(), {});
+    StandaloneTransport transport;
+    StandaloneTransportBar bar (transport, &settings);
+
+    EXPECT_EQ (transport.getBpm(), 98.5);
+}
+
+TEST (StandaloneTransportBar, TakesTypedTemposAndSnapsDragsToWholeBeats)
+{
+    StandaloneTransport transport;
+    StandaloneTransportBar bar (transport, nullptr);
+    auto& slider = tempoSlider (bar);
+
+    EXPECT_EQ (slider.getValueFromText ("140"), 140.0);
+    EXPECT_EQ (slider.getValueFromText ("87.25 BPM"), 87.25);
+    EXPECT_EQ (slider.getValueFromText ("fast"), 120.0);
+
+    EXPECT_EQ (slider.snapValue (97.4, juce::Slider::notDragging), 97.4);
+    EXPECT_EQ (slider.snapValue (97.4, juce::Slider::absoluteDrag), 97.0);
+    EXPECT_EQ (slider.snapValue (97.6, juce::Slider::velocityDrag), 98.0);
+}
+
+TEST (StandaloneTransportBar, PaintsBothStates)
+{
+    StandaloneTransport transport;
+    StandaloneTransportBar bar (transport, nullptr);
+    bar.setSize (800, StandaloneTransportBar::barHeight);
+
+    const auto playing = bar.createComponentSnapshot (bar.getLocalBounds());
+    bar.togglePlaying();
+    const auto stopped = bar.createComponentSnapshot (bar.getLocalBounds());
+
+    // The Play button's circle is filled while playing and hollow while stopped.
+    const auto inCircle = playButton (bar).getBounds().getCentre().withX (playButton (bar).getX() + 16);
+    EXPECT_NE (playing.getPixelAt (inCircle.x, inCircle.y), stopped.getPixelAt (inCircle.x, inCircle.y));
+}
