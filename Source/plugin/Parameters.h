@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/NoteDivisions.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -66,8 +68,3 @@ inline const ParameterInfo& parameterInfo (ParameterIndex index)
 {
     return parameterTable[(size_t) index];
 }
-
-// Note divisions selected by rotateFixed and echoFixed: labels and lengths in quarter notes.
-inline constexpr int numNoteDivisions = 20;
-extern const std::array<const char*, numNoteDivisions> noteDivisionNames;
-extern const std::array<float, numNoteDivisions> noteDivisionBeats;
