@@ -16,8 +16,8 @@ namespace ChainFormulas
     // this is the whole soft clipper.
     inline float softClipInside (float c) noexcept
     {
-        const auto d = (double) c;
-        return (float) (d * 1.5 + ((d * -0.5) * d) * d);
+        const auto wide = (double) c;
+        return (float) (wide * 1.5 + ((wide * -0.5) * wide) * wide);
     }
 
     // A cubic soft clipper: unity slope 1.5 at 0, flat at ±1, exact ±1 beyond.
@@ -121,15 +121,15 @@ namespace ChainFormulas
     // odd (right) channel, then the fixed -12 dB.
     inline float panCrossfeed (float left, float right, double panPosition, bool oddChannel) noexcept
     {
-        const auto p = panPosition;
-        const auto l = (double) left, r = (double) right;
-        double y;
+        const auto fromLeft = (double) left, fromRight = (double) right;
+        const auto towardSide = std::abs (panPosition);
+        double crossfed;
 
-        if (p >= 0.0)
-            y = oddChannel ? p * l + r : (1.0 - p) * l;
+        if (panPosition >= 0.0)
+            crossfed = oddChannel ? panPosition * fromLeft + fromRight : (1.0 - panPosition) * fromLeft;
         else
-            y = oddChannel ? (1.0 - std::abs (p)) * r : std::abs (p) * r + l;
+            crossfed = oddChannel ? (1.0 - towardSide) * fromRight : towardSide * fromRight + fromLeft;
 
-        return (float) y * gain (-12.0f);
+        return (float) crossfed * gain (-12.0f);
     }
 }

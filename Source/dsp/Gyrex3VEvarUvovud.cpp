@@ -1,8 +1,10 @@
 #include "dsp/VectorisedLoops.h"
 
 #include "dsp/Gyrex3VEvarUvovud.h"
+#include "dsp/NoteDivisions.h"
 
 using namespace ChainFormulas;
+using S = EngineSetting;
 
 namespace
 {
@@ -88,8 +90,7 @@ void Gyrex3VEvarUvovud<SampleType>::prepare (double hostSampleRate, int maximumB
 
     const juce::dsp::ProcessSpec spec { supportedSampleRate (hostSampleRate), (juce::uint32) chunkCapacity, (juce::uint32) juce::jmax (1, preparedChannels) };
 
-    reverbParameters = roomSetting;
-    reverb.setParameters (reverbParameters);
+    reverb.setParameters (roomSetting);
     reverb.prepare (spec);
 
     const auto lineChannels = (int) spec.numChannels;
@@ -116,7 +117,7 @@ void Gyrex3VEvarUvovud<SampleType>::prepare (double hostSampleRate, int maximumB
 template <typename SampleType>
 void Gyrex3VEvarUvovud<SampleType>::startFromSilence() noexcept
 {
-    rotationPhase = rotationIncrement = panPosition = 0.0;
+    phase = rotationIncrement = 0.0;
     reverb.startFromSilence();
     echoDelay.reset();
     widthDelay.reset();
@@ -127,7 +128,7 @@ void Gyrex3VEvarUvovud<SampleType>::startFromSilence() noexcept
         filter.reset();
 
     sliceCounter = 0;
-    sliceGateClosed = false;
+    gateClosed = false;
     sliceSmoother.setCurrentAndTargetValue (0.0f);
 }
 
@@ -149,23 +150,22 @@ double Gyrex3VEvarUvovud<SampleType>::tailLengthSeconds() const noexcept
     constexpr double roomPeakDb = 3.0, roomDecayDbPerSecond = 10.0;
     constexpr double floorDb = -96.0, longestTail = 30.0;
 
-    const auto load = [] (const std::atomic<float>& mirrorValue) { return (double) mirrorValue.load (std::memory_order_relaxed); };
-    const auto wetShare = load (mix) / 100.0;
+    const auto wetShare = value (S::mix) / 100.0;
 
     if (! (wetShare > 0.0))
         return 0.0;
 
     const auto clipperSlopeDb = 20.0 * std::log10 (1.5);
-    const auto colourSlope = 1.0 + std::abs (load (gainMix)) / 100.0 * gainD (load (gainColor) / 100.0 * 12.0);
-    const auto afterChainDb = 2.0 * clipperSlopeDb + 20.0 * std::log10 (colourSlope) + 20.0 * std::log10 (wetShare) + load (output);
-    const auto k = 1.0 - load (space) / 100.0;
+    const auto colourSlope = 1.0 + std::abs (value (S::gainMix)) / 100.0 * gainD (value (S::gainColor) / 100.0 * 12.0);
+    const auto afterChainDb = 2.0 * clipperSlopeDb + 20.0 * std::log10 (colourSlope) + 20.0 * std::log10 (wetShare) + value (S::output);
+    const auto dryness = 1.0 - value (S::space) / 100.0;
 
-    const auto echoStartDb = afterChainDb - 12.0 - 24.0 * k;
-    const auto echoFeedbackDb = -24.0 * k - 6.0;
+    const auto echoStartDb = afterChainDb - 12.0 - 24.0 * dryness;
+    const auto echoFeedbackDb = -24.0 * dryness - 6.0;
     const auto echoRepeats = std::ceil (juce::jmax (0.0, echoStartDb - floorDb) / -echoFeedbackDb);
     const auto echoTail = juce::jmin ((double) echoDelaySeconds(), echoLineSeconds) * (1.0 + echoRepeats);
 
-    const auto roomStartDb = afterChainDb + roomPeakDb - 6.0 - 18.0 * k;
+    const auto roomStartDb = afterChainDb + roomPeakDb - 6.0 - 18.0 * dryness;
     const auto roomTail = juce::jmax (0.0, roomStartDb - floorDb) / roomDecayDbPerSecond;
 
     return juce::jmin (longestTail, juce::jmax (echoTail, roomTail));
@@ -174,9 +174,9 @@ double Gyrex3VEvarUvovud<SampleType>::tailLengthSeconds() const noexcept
 template <typename SampleType>
 float Gyrex3VEvarUvovud<SampleType>::echoDelaySeconds() const noexcept
 {
-    return echoSync.load (std::memory_order_relaxed) > 0.5f
-               ? (60.0f / bpm.load (std::memory_order_relaxed)) * divisionBeats (echoFixed.load (std::memory_order_relaxed))
-               : echoFree.load (std::memory_order_relaxed) / 1000.0f;
+    return value (S::echoSync) > 0.5f
+               ? (60.0f / bpm.load (std::memory_order_relaxed)) * divisionBeats (value (S::echoFixed))
+               : value (S::echoFree) / 1000.0f;
 }
 
 template <typename SampleType>
@@ -197,7 +197,7 @@ void Gyrex3VEvarUvovud<SampleType>::ChunkValues::resize (int frames)
 template <typename SampleType>
 void Gyrex3VEvarUvovud<SampleType>::updateEQCurves() noexcept
 {
-    const auto frequency = filterFreq.load (std::memory_order_relaxed);
+    const auto frequency = value (S::filterFreq);
 
     if (frequency == eqCurveFrequency && sampleRate == eqCurveSampleRate)
         return;
@@ -211,11 +211,12 @@ void Gyrex3VEvarUvovud<SampleType>::updateEQCurves() noexcept
         return;
 
     const auto cutoff = juce::jlimit (1.0f, maximumCutoffRatio * sampleRate, frequency);
-    const auto c = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass ((double) sampleRate, cutoff, 0.7f);
+    const auto design = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass ((double) sampleRate, cutoff, 0.7f);
 
     // The same normalisation by a0 the framework's coefficient object applies.
-    const auto a0Inverse = 1.0f / c[3];
-    lowPassCoefficients = { c[0] * a0Inverse, c[1] * a0Inverse, c[2] * a0Inverse, c[4] * a0Inverse, c[5] * a0Inverse };
+    const auto a0Inverse = 1.0f / design[3];
+    lowPassCoefficients = { design[0] * a0Inverse, design[1] * a0Inverse, design[2] * a0Inverse,
+                            design[4] * a0Inverse, design[5] * a0Inverse };
 }
 
 template <typename SampleType>
@@ -274,9 +275,9 @@ void Gyrex3VEvarUvovud<SampleType>::followTransport (const HostTransport& transp
     const bool jumped = position.has_value() && expectedPpqPosition.has_value()
                         && std::abs (*position - *expectedPpqPosition) > jumpBeats;
 
-    if (transport.playing && position.has_value() && (freshStart || jumped) && rotateSync.load (std::memory_order_relaxed) > 0.5f)
+    if (transport.playing && position.has_value() && (freshStart || jumped) && value (S::rotateSync) > 0.5f)
     {
-        rotationPhase = rotationPhaseAtPosition (*position, (double) divisionBeats (rotateFixed.load (std::memory_order_relaxed)));
+        phase = rotationPhaseAtPosition (*position, (double) divisionBeats (value (S::rotateFixed)));
     }
 
     expectedPpqPosition = transport.playing && position.has_value()
@@ -290,13 +291,13 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::processChunk (SampleType
 {
     // Input stage. A sample that is not a number counts as silence, so that
     // nothing non-finite ever enters a delay, filter or the reverb's loop.
-    const auto inputGain = gains.input (input.load (std::memory_order_relaxed));
+    const auto inputGain = gains.input (value (S::input));
 
     for (int c = 0; c < numChannels; ++c)
         for (int n = 0; n < numSamples; ++n)
         {
-            const auto x = channels[c][n];
-            channels[c][n] = softClip (std::isfinite (x) ? x * inputGain : 0.0f);
+            const auto in = channels[c][n];
+            channels[c][n] = softClip (std::isfinite (in) ? in * inputGain : 0.0f);
         }
 
     for (int c = 0; c < numChannels; ++c)
@@ -318,15 +319,15 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::processChunk (SampleType
         }
         else
         {
-            rotationPhase = 0.0;
+            phase = 0.0;
             sliceCounter = 0;
-            sliceGateClosed = false;
+            gateClosed = false;
         }
     }
 
     // Output stage: dry/wet mix, output gain, clip.
-    const auto wetShare = mix.load (std::memory_order_relaxed) / 100.0f;
-    const auto outputGain = gains.output (output.load (std::memory_order_relaxed));
+    const auto wetShare = value (S::mix) / 100.0f;
+    const auto outputGain = gains.output (value (S::output));
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -334,8 +335,8 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::processChunk (SampleType
 
         for (int n = 0; n < numSamples; ++n)
         {
-            const auto x = (1.0f - wetShare) * channels[c][n] + wetShare * wet[n];
-            channels[c][n] = softClip (x * outputGain);
+            const auto mixed = (1.0f - wetShare) * channels[c][n] + wetShare * wet[n];
+            channels[c][n] = softClip (mixed * outputGain);
         }
     }
 }
@@ -343,40 +344,38 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::processChunk (SampleType
 template <typename SampleType>
 typename Gyrex3VEvarUvovud<SampleType>::BlockSettings Gyrex3VEvarUvovud<SampleType>::readBlockSettings (double tempo) noexcept
 {
-    const auto load = [] (const std::atomic<float>& mirrorValue) { return mirrorValue.load (std::memory_order_relaxed); };
-
     BlockSettings s {};
 
     const auto secondsPerBeat = 60.0f / (float) tempo;
-    const auto period = load (rotateSync) > 0.5f
-                            ? (double) (divisionBeats (load (rotateFixed)) * secondsPerBeat) * (double) sampleRate
-                            : (double) sampleRate * ((double) load (rotateFree) / 1000.0);
+    const auto period = value (S::rotateSync) > 0.5f
+                            ? (double) (divisionBeats (value (S::rotateFixed)) * secondsPerBeat) * (double) sampleRate
+                            : (double) sampleRate * ((double) value (S::rotateFree) / 1000.0);
     s.rotationIncrement = 1.0 / period;
 
-    const auto shapeValue = load (shape);
+    const auto shapeValue = value (S::shape);
     s.shapeMix = shapeValue;
     s.shapeDepth = shapeDepthDb * (std::abs (shapeValue) / 100.0f);
     s.shapeDepthGain = gains.shapeDepth (s.shapeDepth);
 
-    const auto k = load (space) / -100.0f + 1.0f;
+    const auto dryness = value (S::space) / -100.0f + 1.0f;
     s.echoDelaySamples = echoDelaySeconds() * sampleRate;
-    s.echoFeedbackGain = gains.echoFeedback (k * -24.0f - 6.0f);
-    s.echoOutputGain = gains.echoOutput (k * -24.0f);
-    s.reverbReturnGain = gains.reverbReturn (k * -18.0f);
+    s.echoFeedbackGain = gains.echoFeedback (dryness * -24.0f - 6.0f);
+    s.echoOutputGain = gains.echoOutput (dryness * -24.0f);
+    s.reverbReturnGain = gains.reverbReturn (dryness * -18.0f);
 
-    s.colourMix = load (gainMix);
-    s.colourDrive = gains.colourDrive (load (gainColor) / 100.0f * 12.0f);
+    s.colourMix = value (S::gainMix);
+    s.colourDrive = gains.colourDrive (value (S::gainColor) / 100.0f * 12.0f);
 
-    s.widthMix = load (widthMix);
-    s.widthPan = load (widthPan);
+    s.widthMix = value (S::widthMix);
+    s.widthPan = value (S::widthPan);
     s.widthTrim = std::abs (s.widthPan) / -100.0f + 1.0f;
 
-    s.bendScale = (bendMaxDelayTime * sampleRate) * (load (bendRange) / 100.0f);
-    s.bendAmount = std::abs (load (bendMix)) / 100.0f;
+    s.bendScale = (bendMaxDelayTime * sampleRate) * (value (S::bendRange) / 100.0f);
+    s.bendAmount = std::abs (value (S::bendMix)) / 100.0f;
 
-    s.sliceThreshold = (juce::int32) (load (sliceTime) / 1000.0f * sampleRate);
-    s.sliceMix = load (sliceMix);
-    s.filterMix = load (filterMix);
+    s.sliceThreshold = (juce::int32) (value (S::sliceTime) / 1000.0f * sampleRate);
+    s.sliceMix = value (S::sliceMix);
+    s.filterMix = value (S::filterMix);
 
     return s;
 }
@@ -426,22 +425,22 @@ void Gyrex3VEvarUvovud<SampleType>::advanceClocks (const BlockSettings& s, int n
 
     // Held in locals: stores to the chunk's arrays could otherwise be
     // members for all the compiler knows, and the clocks would go through memory.
-    auto phase = rotationPhase;
+    auto clock = phase;
     auto counter = sliceCounter;
-    auto closed = sliceGateClosed;
+    auto closed = gateClosed;
 
     for (size_t n = 0; n < (size_t) numFrames; ++n)
     {
-        phase += rotationIncrement;
-        if (phase >= 1.0)
-            phase -= std::floor (phase);
+        clock += rotationIncrement;
+        if (clock >= 1.0)
+            clock -= std::floor (clock);
 
-        chunk.rotationPhases[n] = phase;
+        chunk.rotationPhases[n] = clock;
 
         if (bendHeard || n + 1 == (size_t) numFrames)
         {
-            const auto q = juce::jlimit (0.0f, 1.0f, (float) phase);
-            chunk.bendDelays[n + 1] = s.bendScale * (0.5f * std::sin ((q + q - 0.5f) * 3.1415927f) + 0.5f);
+            const auto turn = juce::jlimit (0.0f, 1.0f, (float) clock);
+            chunk.bendDelays[n + 1] = s.bendScale * (0.5f * std::sin ((turn + turn - 0.5f) * 3.1415927f) + 0.5f);
         }
 
         if (counter > s.sliceThreshold)
@@ -454,10 +453,9 @@ void Gyrex3VEvarUvovud<SampleType>::advanceClocks (const BlockSettings& s, int n
         ++counter;
     }
 
-    rotationPhase = phase;
+    phase = clock;
     sliceCounter = counter;
-    sliceGateClosed = closed;
-    panPosition = panPositionForPhase (rotationPhase);
+    gateClosed = closed;
     bendDelay.setDelay (chunk.bendDelays[(size_t) numFrames]);
 }
 
@@ -508,16 +506,16 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const Block
     {
         const auto pan = panPositionForPhase (phases[n]);
         const auto sides = std::abs (pan);
-        const auto evenP = panCrossfeed (left[n], right[n], pan, false);
-        const auto oddP = panCrossfeed (left[n], right[n], pan, true);
+        const auto evenCrossfed = panCrossfeed (left[n], right[n], pan, false);
+        const auto oddCrossfed = panCrossfeed (left[n], right[n], pan, true);
 
         // Shape: quieter towards the sides from the centre of one half
         // (formula A), quietest at the centre of the other (formula B).
         const bool formulaA = positiveShape == frontHalf (phases[n]);
         const auto scale = (float) (formulaA ? 1.0 : shapeDepthGain);
         const auto shapeGain = gainAboveFloorD (shapeDepth * (formulaA ? sides : 1.0 - sides));
-        evenStage[n] = softClipInside ((float) ((double) (evenP * scale) * shapeGain));
-        oddStage[n] = softClipInside ((float) ((double) (oddP * scale) * shapeGain));
+        evenStage[n] = softClipInside ((float) ((double) (evenCrossfed * scale) * shapeGain));
+        oddStage[n] = softClipInside ((float) ((double) (oddCrossfed * scale) * shapeGain));
     }
 
     // The position weight of a control acting in the front or the rear half.
@@ -582,16 +580,16 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::echoAndSpace (int channe
     for (int start = 0; start < numFrames; start += piece)
     {
         const auto length = juce::jmin (piece, numFrames - start);
-        auto* S = stage + start;
+        auto* shaped = stage + start;
         echoDelay.read (channel, echo, length);
 
         for (size_t n = 0; n < (size_t) length; ++n)
         {
-            const auto v = echo[n] + S[n];
-            echo[n] = s.echoFeedbackGain * v;
-            const auto E = (v * minus12dB) * s.echoOutputGain;
-            const auto Rv = (room[(size_t) start + n] * minus6dB) * s.reverbReturnGain;
-            S[n] = softClip ((S[n] + E) + Rv);
+            const auto echoInput = echo[n] + shaped[n];
+            echo[n] = s.echoFeedbackGain * echoInput;
+            const auto echoed = (echoInput * minus12dB) * s.echoOutputGain;
+            const auto roomReturn = (room[(size_t) start + n] * minus6dB) * s.reverbReturnGain;
+            shaped[n] = softClip ((shaped[n] + echoed) + roomReturn);
         }
 
         echoDelay.write (channel, echo, length);
@@ -626,8 +624,8 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::colourWidthAndBend (int 
 
         for (size_t n = 0; n < (size_t) numFrames; ++n)
         {
-            const auto h = ((polarity * delayed[n]) * minus3dB) * trim;
-            stage[n] = chunk.widthAmounts[n] * h + stage[n];
+            const auto widthCopy = ((polarity * delayed[n]) * minus3dB) * trim;
+            stage[n] = chunk.widthAmounts[n] * widthCopy + stage[n];
         }
     }
 
@@ -666,13 +664,12 @@ void Gyrex3VEvarUvovud<SampleType>::sliceAndFilter (int numFrames) noexcept
 
         for (size_t c = 0; c < (size_t) numChannels; ++c)
         {
-            const auto B = chunk.stage[c][n];
-            smoother.setTargetValue (closed ? 0.0f : B);
-            const auto sliced = smoother.getNextValue();
-            const auto Sl = (1.0f - sliceAmount) * B + sliceAmount * sliced;
+            const auto bent = chunk.stage[c][n];
+            smoother.setTargetValue (closed ? 0.0f : bent);
+            const auto sliced = (1.0f - sliceAmount) * bent + sliceAmount * smoother.getNextValue();
 
-            const auto f = filters[c].process (Sl, coefficients);
-            wet[c][n] = (1.0f - filterAmount) * Sl + filterAmount * f;
+            const auto filtered = filters[c].process (sliced, coefficients);
+            wet[c][n] = (1.0f - filterAmount) * sliced + filterAmount * filtered;
         }
     }
 

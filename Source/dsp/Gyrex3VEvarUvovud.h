@@ -1,9 +1,10 @@
+// The signal engine: the chain that moves the sound round the listener, its
+// clocks, lines, filters and room, set by its settings and driven block by block.
 #pragma once
 
 #include "dsp/ChainFormulas.h"
 #include "dsp/GardnerRooms.h"
 #include "dsp/LinearDelayLine.h"
-#include "plugin/Parameters.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -13,6 +14,17 @@
 #include <limits>
 #include <optional>
 #include <vector>
+
+// The settings the chain runs by, one for each control, in plain units:
+// milliseconds, percent, hertz, decibels, a note division's index, or a
+// switch that counts as on above 0.5.
+enum class EngineSetting
+{
+    rotateFixed, rotateFree, rotateSync, shape, space, echoFixed, echoFree, echoSync, gainColor, gainMix,
+    filterFreq, filterMix, widthPan, widthMix, bendRange, bendMix, sliceTime, sliceMix, input, mix, output
+};
+
+inline constexpr int numEngineSettings = (int) EngineSetting::output + 1;
 
 // What the host's transport says for one block: playing or not, the tempo,
 // and the musical position of the block's first frame in quarter notes.
@@ -48,9 +60,8 @@ struct LowPassSection
     float s1 = 0.0f, s2 = 0.0f;
 };
 
-// The signal engine: its copy of the parameter values, the rotation and slice
-// clocks, the delay lines, filters and room reverb, and the chain that runs
-// over them. It depends on the audio modules only, so it runs without a host.
+// The signal engine. It depends on the audio modules only, so it runs
+// without a host: prepare it, give it its settings, and process blocks.
 template <typename SampleType>
 class Gyrex3VEvarUvovud
 {
@@ -67,49 +78,27 @@ public:
     // blocks longer than announced or with fewer channels than prepared.
     void process (juce::AudioBuffer<SampleType>& buffer, const HostTransport& transport) noexcept;
 
-    // Recomputes the low-pass coefficients from the sample rate and filterFreq.
-    void updateEQCurves() noexcept;
+    // A setting, written whole from any thread and read whole by the audio
+    // thread. Give every setting a value before processing.
+    void set (EngineSetting which, float value) noexcept { settings[(size_t) which].store (value, std::memory_order_relaxed); }
+    float get (EngineSetting which) const noexcept { return settings[(size_t) which].load (std::memory_order_relaxed); }
 
     // How long the echo and the room ring on after the input stops, for the
     // current settings.
     double tailLengthSeconds() const noexcept;
 
-    float sampleRate = 44100.0f;
-    std::atomic<float> bpm { 120.0f };
+    // Where the sound is on its circle: the rotation's phase, 0 … 1, as of the
+    // last frame processed.
+    double rotationPhase() const noexcept { return phase; }
 
-    // One mirror per host parameter, written whole from any thread and read
-    // whole by the audio thread.
-#define GYREX_DECLARE_MIRROR(name, displayName, minimum, maximum, interval, skew, defaultValue) \
-    std::atomic<float> name { defaultValue };
-    GYREX_PARAMETERS (GYREX_DECLARE_MIRROR)
-#undef GYREX_DECLARE_MIRROR
+    // The tempo the chain last ran at, in beats per minute.
+    float tempo() const noexcept { return bpm.load (std::memory_order_relaxed); }
 
-    std::atomic<float>& mirror (ParameterIndex index) noexcept { return *mirrors[(size_t) index]; }
-    const std::atomic<float>& mirror (ParameterIndex index) const noexcept { return *mirrors[(size_t) index]; }
-
-    float shapeDepthDb = -12.0f;
-    double rotationPhase = 0.0;
-    double rotationIncrement = 0.0;
-    double panPosition = 0.0;
-
-    GardnerLargeRoom reverb;
-    juce::AudioBuffer<SampleType> reverbBuffer;
-    juce::MidiBuffer reverbMidi;
-    ReverbProcessorParameters reverbParameters;
-
-    LinearDelayLine echoDelay;
-    std::array<LowPassSection, 2> lowPassFilters;    // even channels, odd channels
-    std::array<float, 5> lowPassCoefficients { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-    LinearDelayLine widthDelay;
-    float widthDelayTime = 0.012f;
-    LinearDelayLine bendDelay;
-    float bendMaxDelayTime = 0.1f;
-
-    juce::int32 sliceCounter = 0;
-    bool sliceGateClosed = false;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> sliceSmoother;
-
-    juce::AudioBuffer<SampleType> wetBuffer;
+    // Whether the slice gate was closed at the last frame processed, and the
+    // gate's smoothed signal there, which falls to 0 within a millisecond of
+    // the gate closing.
+    bool sliceGateClosed() const noexcept { return gateClosed; }
+    float lastSlicedSample() const noexcept { return sliceSmoother.getCurrentValue(); }
 
 private:
     struct BlockSettings;
@@ -131,7 +120,9 @@ private:
         bool colourActs = false, widthActs = false;    // somewhere in the chunk
     };
 
+    float value (EngineSetting which) const noexcept { return get (which); }
     float echoDelaySeconds() const noexcept;
+    void updateEQCurves() noexcept;
     void followTransport (const HostTransport& transport, int numSamples) noexcept;
     void startFromSilence() noexcept;
     void processChunk (SampleType* const* channels, int numChannels, int numSamples, bool playing, double tempo) noexcept;
@@ -144,20 +135,41 @@ private:
     void colourWidthAndBend (int channel, const BlockSettings& s, int numFrames) noexcept;
     template <int numChannels> void sliceAndFilter (int numFrames) noexcept;
 
-    const std::array<std::atomic<float>*, numParameters> mirrors {{
-#define GYREX_MIRROR_ADDRESS(name, ...) &name,
-        GYREX_PARAMETERS (GYREX_MIRROR_ADDRESS)
-#undef GYREX_MIRROR_ADDRESS
-    }};
-
     // gain() of the decibels asked for last, worked out again only when they
-    // change: the levels change with the parameters only.
+    // change: the levels change with the settings only.
     struct CachedGain
     {
         float operator() (float decibels) noexcept;
 
         float lastDecibels = std::numeric_limits<float>::quiet_NaN(), lastGain = 0.0f;
     };
+
+    // The fixed times of the width copy and of the bend's deepest delay, and
+    // the shape's depth at full amount.
+    static constexpr float widthDelayTime = 0.012f, bendMaxDelayTime = 0.1f, shapeDepthDb = -12.0f;
+
+    std::array<std::atomic<float>, numEngineSettings> settings {};
+
+    float sampleRate = 44100.0f;
+    std::atomic<float> bpm { 120.0f };
+    double phase = 0.0;
+    double rotationIncrement = 0.0;
+
+    GardnerLargeRoom reverb;
+    juce::AudioBuffer<SampleType> reverbBuffer;
+    juce::MidiBuffer reverbMidi;
+
+    LinearDelayLine echoDelay;
+    std::array<LowPassSection, 2> lowPassFilters;    // even channels, odd channels
+    std::array<float, 5> lowPassCoefficients { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    LinearDelayLine widthDelay;
+    LinearDelayLine bendDelay;
+
+    juce::int32 sliceCounter = 0;
+    bool gateClosed = false;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> sliceSmoother;
+
+    juce::AudioBuffer<SampleType> wetBuffer;
 
     struct
     {

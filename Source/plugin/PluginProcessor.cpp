@@ -64,6 +64,7 @@ ZRGyrex3VEvarUvovudAudioProcessor::ZRGyrex3VEvarUvovudAudioProcessor()
       valueTreeState (*this, nullptr, "PARAMETERS", createParameterLayout()),
       rawParameterValues (findRawParameterValues (valueTreeState))
 {
+    updateParameters();
 }
 
 ZRGyrex3VEvarUvovudAudioProcessor::~ZRGyrex3VEvarUvovudAudioProcessor() = default;
@@ -193,6 +194,13 @@ void ZRGyrex3VEvarUvovudAudioProcessor::parameterChanged (const juce::String&, f
     updateParameters();
 }
 
+// Each parameter drives the engine setting of the same name, in table order.
+#define GYREX_CHECK_SETTING_ORDER(name, ...) \
+    static_assert ((int) ParameterIndex::name == (int) EngineSetting::name, "the parameters and the engine's settings differ in order");
+GYREX_PARAMETERS (GYREX_CHECK_SETTING_ORDER)
+#undef GYREX_CHECK_SETTING_ORDER
+static_assert (numParameters == numEngineSettings, "every parameter drives one engine setting");
+
 void ZRGyrex3VEvarUvovudAudioProcessor::updateParameters()
 {
     for (size_t i = 0; i < rawParameterValues.size(); ++i)
@@ -200,8 +208,7 @@ void ZRGyrex3VEvarUvovudAudioProcessor::updateParameters()
         // A host that sends a NaN normalised value leaves NaN in the parameter;
         // the engine gets the default instead.
         const auto value = rawParameterValues[i]->load (std::memory_order_relaxed);
-        engine.mirror ((ParameterIndex) i).store (std::isfinite (value) ? value : parameterTable[i].defaultValue,
-                                                  std::memory_order_relaxed);
+        engine.set ((EngineSetting) i, std::isfinite (value) ? value : parameterTable[i].defaultValue);
     }
 }
 

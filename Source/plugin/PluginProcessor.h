@@ -56,14 +56,18 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    // Copies the current value of every parameter into the engine's mirrors.
+    // Copies the current value of every parameter into the engine's settings.
     void updateParameters();
 
     juce::AudioProcessorValueTreeState valueTreeState;
-    Gyrex3VEvarUvovud<float> engine;
+
+    // The engine, for reading where it stands; only the processor drives it.
+    const Gyrex3VEvarUvovud<float>& getEngine() const noexcept { return engine; }
 
 private:
     void announceParameterValues();
+
+    Gyrex3VEvarUvovud<float> engine;
 
     HostTransportMemory hostTransport;
 

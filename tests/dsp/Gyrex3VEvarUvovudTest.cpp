@@ -1,4 +1,5 @@
 #include "dsp/Gyrex3VEvarUvovud.h"
+#include "AllocationCounter.h"
 #include "ReferenceChain.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,36 @@
 #include <random>
 
 using namespace ChainFormulas;
-using Engine = Gyrex3VEvarUvovud<float>;
 
 namespace
 {
     const HostTransport playing120 { true, 120.0, {} };
     const HostTransport stopped { false, 120.0, {} };
+
+    void copySettings (const ReferenceChain::Settings& s, Gyrex3VEvarUvovud<float>& e)
+    {
+        const std::pair<EngineSetting, float> values[] = {
+            { EngineSetting::rotateFixed, s.rotateFixed }, { EngineSetting::rotateFree, s.rotateFree },
+            { EngineSetting::rotateSync, s.rotateSync }, { EngineSetting::shape, s.shape }, { EngineSetting::space, s.space },
+            { EngineSetting::echoFixed, s.echoFixed }, { EngineSetting::echoFree, s.echoFree },
+            { EngineSetting::echoSync, s.echoSync }, { EngineSetting::gainColor, s.gainColor },
+            { EngineSetting::gainMix, s.gainMix }, { EngineSetting::filterFreq, s.filterFreq },
+            { EngineSetting::filterMix, s.filterMix }, { EngineSetting::widthPan, s.widthPan },
+            { EngineSetting::widthMix, s.widthMix }, { EngineSetting::bendRange, s.bendRange },
+            { EngineSetting::bendMix, s.bendMix }, { EngineSetting::sliceTime, s.sliceTime },
+            { EngineSetting::sliceMix, s.sliceMix }, { EngineSetting::input, s.input }, { EngineSetting::mix, s.mix },
+            { EngineSetting::output, s.output },
+        };
+
+        for (const auto& [setting, value] : values)
+            e.set (setting, value);
+    }
+
+    // An engine at the settings a new plug-in starts with.
+    struct Engine : Gyrex3VEvarUvovud<float>
+    {
+        Engine() { copySettings (ReferenceChain::Settings {}, *this); }
+    };
 
     // A test signal: two detuned tones with some noise, different per channel.
     float signal (int channel, int frame, double rate)
@@ -36,7 +61,7 @@ namespace
     // so the clocks can be read after every frame.
     void runFrames (Engine& engine, int frames, const std::function<void (int)>& afterFrame = {})
     {
-        juce::AudioBuffer<float> frame (engine.wetBuffer.getNumChannels(), 1);
+        juce::AudioBuffer<float> frame (2, 1);
         for (int i = 1; i <= frames; ++i)
         {
             frame.clear();
@@ -51,74 +76,26 @@ namespace
         const char* name;
         std::function<void (ReferenceChain::Settings&)> apply;
     };
-
-    void copySettings (const ReferenceChain::Settings& s, Engine& e)
-    {
-        e.rotateFixed = s.rotateFixed; e.rotateFree = s.rotateFree; e.rotateSync = s.rotateSync;
-        e.shape = s.shape; e.space = s.space; e.echoFixed = s.echoFixed; e.echoFree = s.echoFree;
-        e.echoSync = s.echoSync; e.gainColor = s.gainColor; e.gainMix = s.gainMix; e.filterFreq = s.filterFreq;
-        e.filterMix = s.filterMix; e.widthPan = s.widthPan; e.widthMix = s.widthMix; e.bendRange = s.bendRange;
-        e.bendMix = s.bendMix; e.sliceTime = s.sliceTime; e.sliceMix = s.sliceMix; e.input = s.input;
-        e.mix = s.mix; e.output = s.output;
-    }
 }
 
-TEST (Engine, ConstructionValues)
+TEST (Engine, StartsStillAtTheDefaultTempo)
 {
     Engine engine;
 
-    EXPECT_EQ (engine.sampleRate, 44100.0f);
-    EXPECT_EQ (engine.bpm, 120.0f);
-    EXPECT_EQ (engine.shapeDepthDb, -12.0f);
-    EXPECT_EQ (engine.rotationPhase, 0.0);
-    EXPECT_EQ (engine.panPosition, 0.0);
-    EXPECT_EQ (engine.widthDelayTime, 0.012f);
-    EXPECT_EQ (engine.bendMaxDelayTime, 0.1f);
-    EXPECT_EQ (engine.sliceCounter, 0);
-    EXPECT_FALSE (engine.sliceGateClosed);
-
-    for (int i = 0; i < numParameters; ++i)
-        EXPECT_EQ (engine.mirror ((ParameterIndex) i).load(), parameterTable[(size_t) i].defaultValue);
-}
-
-TEST (Engine, PreparationSizesTheDelaysAndTheSliceRamp)
-{
-    Engine engine;
-    engine.prepare (48000.0, 512, 2);
-
-    // The echo's ten seconds; the width's 12 ms (576 samples) and the bend's
-    // 0.1 s (4800) each with a chunk of 512 frames written ahead of the reads,
-    // and at most a sample for rounding.
-    EXPECT_EQ (engine.echoDelay.getMaximumDelayInSamples(), 480000);
-    EXPECT_GE (engine.widthDelay.getMaximumDelayInSamples(), 576 + 512);
-    EXPECT_LE (engine.widthDelay.getMaximumDelayInSamples(), 576 + 512 + 1);
-    EXPECT_GE (engine.bendDelay.getMaximumDelayInSamples(), 4800 + 512);
-    EXPECT_LE (engine.bendDelay.getMaximumDelayInSamples(), 4800 + 512 + 1);
-    EXPECT_FLOAT_EQ (engine.widthDelay.getDelay(), 576.0f);
-
-    // Closing the gate ramps the shared smoother down in 48 steps.
-    engine.sliceSmoother.setCurrentAndTargetValue (1.0f);
-    engine.sliceSmoother.reset (48000.0, 0.001);
-    engine.sliceSmoother.setTargetValue (0.0f);
-    int steps = 0;
-    while (engine.sliceSmoother.getNextValue() > 0.0f)
-        ++steps;
-    EXPECT_EQ (steps + 1, 48);
-
-    const auto reverbSetting = engine.reverb.getParameters();
-    EXPECT_EQ (reverbSetting.feedback, 0.6f);
-    EXPECT_EQ (reverbSetting.size, 1.75f);
+    EXPECT_EQ (engine.tempo(), 120.0f);
+    EXPECT_EQ (engine.rotationPhase(), 0.0);
+    EXPECT_FALSE (engine.sliceGateClosed());
 }
 
 TEST (Engine, StoppedTransportAppliesOnlyTheGains)
 {
     Engine engine;
     engine.prepare (48000.0, 256, 2);
-    engine.input = 6.0f;
-    engine.output = -3.5f;
-    engine.mix = 37.0f;
-    engine.gainMix = 100.0f;
-    engine.sliceMix = -100.0f;
+    engine.set (EngineSetting::input, 6.0f);
+    engine.set (EngineSetting::output, -3.5f);
+    engine.set (EngineSetting::mix, 37.0f);
+    engine.set (EngineSetting::gainMix, 100.0f);
+    engine.set (EngineSetting::sliceMix, -100.0f);
 
     juce::AudioBuffer<float> buffer (2, 256);
     for (int block = 0; block < 20; ++block)
@@ -135,8 +112,8 @@ TEST (Engine, StoppedTransportAppliesOnlyTheGains)
             }
     }
 
-    EXPECT_EQ (engine.rotationPhase, 0.0);
-    EXPECT_EQ (engine.sliceCounter, 0);
+    EXPECT_EQ (engine.rotationPhase(), 0.0);
+    EXPECT_FALSE (engine.sliceGateClosed());
 }
 
 TEST (Engine, GainsScaleBeforeTheirClippers)
@@ -155,8 +132,8 @@ TEST (Engine, GainsScaleBeforeTheirClippers)
 
     for (const auto& c : cases)
     {
-        engine.input = c.input;
-        engine.output = c.output;
+        engine.set (EngineSetting::input, c.input);
+        engine.set (EngineSetting::output, c.output);
         juce::AudioBuffer<float> buffer (1, 1);
         buffer.setSample (0, 0, c.x);
         engine.process (buffer, stopped);
@@ -168,8 +145,8 @@ TEST (Engine, MixZeroStillRunsTheChain)
 {
     Engine engine;
     engine.prepare (48000.0, 256, 2);
-    engine.mix = 0.0f;
-    engine.output = -6.0f;
+    engine.set (EngineSetting::mix, 0.0f);
+    engine.set (EngineSetting::output, -6.0f);
 
     juce::AudioBuffer<float> buffer (2, 256);
     fill (buffer, 0, 48000.0);
@@ -180,8 +157,7 @@ TEST (Engine, MixZeroStillRunsTheChain)
         for (int n = 0; n < 256; ++n)
             ASSERT_NEAR (buffer.getSample (c, n), softClip (softClip (original.getSample (c, n)) * 0.5011872f), 2.0e-7f);
 
-    EXPECT_NEAR (engine.rotationPhase, 256.0 / 96000.0, 1.0e-12);
-    EXPECT_EQ (engine.sliceCounter, 256);
+    EXPECT_NEAR (engine.rotationPhase(), 256.0 / 96000.0, 1.0e-12);
 }
 
 TEST (Engine, SyncedRotationTakesOneBarAtTheHostTempo)
@@ -195,24 +171,24 @@ TEST (Engine, SyncedRotationTakesOneBarAtTheHostTempo)
         const std::map<int, double> expected { { 24000, -1.0 }, { 48000, 0.0 }, { 72000, 1.0 } };
         if (const auto found = expected.find (frame); found != expected.end())
         {
-            EXPECT_NEAR (engine.panPosition, found->second, 1.0e-6) << frame;
+            EXPECT_NEAR (panPositionForPhase (engine.rotationPhase()), found->second, 1.0e-6) << frame;
         }
     });
 
-    EXPECT_NEAR (std::min (engine.rotationPhase, 1.0 - engine.rotationPhase), 0.0, 1.0e-9);
-    EXPECT_DOUBLE_EQ (engine.rotationIncrement, 1.0 / 96000.0);
+    EXPECT_NEAR (std::min (engine.rotationPhase(), 1.0 - engine.rotationPhase()), 0.0, 1.0e-9);
 }
 
 TEST (Engine, FreeRotationFollowsItsTime)
 {
     Engine engine;
     engine.prepare (44100.0, 256, 2);
-    engine.rotateSync = 0.0f;
-    engine.rotateFree = 1200.0f;
+    engine.set (EngineSetting::rotateSync, 0.0f);
+    engine.set (EngineSetting::rotateFree, 1200.0f);
 
     runFrames (engine, 1);
-    EXPECT_DOUBLE_EQ (engine.rotationIncrement, 1.0 / 52920.0);
-    EXPECT_DOUBLE_EQ (engine.rotationPhase, 1.0 / 52920.0);
+    EXPECT_DOUBLE_EQ (engine.rotationPhase(), 1.0 / 52920.0);
+    runFrames (engine, 52919);
+    EXPECT_NEAR (std::min (engine.rotationPhase(), 1.0 - engine.rotationPhase()), 0.0, 1.0e-9);
 }
 
 TEST (Engine, SliceGateTogglesAfterItsPeriod)
@@ -225,34 +201,73 @@ TEST (Engine, SliceGateTogglesAfterItsPeriod)
     bool closed = false;
     runFrames (engine, 2 + 2401 * 3, [&] (int frame)
     {
-        if (engine.sliceGateClosed != closed)
+        if (engine.sliceGateClosed() != closed)
         {
             toggles.push_back (frame);
-            closed = engine.sliceGateClosed;
+            closed = engine.sliceGateClosed();
         }
     });
 
     EXPECT_EQ (toggles, (std::vector<int> { 2402, 4803, 7204 }));
 }
 
+namespace
+{
+    // The first frame at which an impulse through two engines, alike but for
+    // their settings, comes out different: where the earlier echo arrives.
+    int firstDifference (const std::function<void (Engine&)>& first, const std::function<void (Engine&)>& second,
+                         double rate, double bpm, int frames)
+    {
+        Engine a, b;
+        for (auto* e : { &a, &b })
+        {
+            e->prepare (rate, 512, 2);
+            e->set (EngineSetting::space, 100.0f);
+        }
+        first (a);
+        second (b);
+
+        const HostTransport transport { true, bpm, {} };
+        juce::AudioBuffer<float> x (2, 512), y (2, 512);
+
+        for (int start = 0; start < frames; start += 512)
+        {
+            x.clear();
+            if (start == 0)
+                x.setSample (1, 0, 0.5f);
+            y.makeCopyOf (x);
+            a.process (x, transport);
+            b.process (y, transport);
+
+            for (int n = 0; n < 512; ++n)
+                if (x.getSample (1, n) != y.getSample (1, n))
+                    return start + n;
+        }
+
+        return -1;
+    }
+}
+
 TEST (Engine, EchoTimeFollowsTheDivisionAndTempo)
 {
+    const auto freeEcho = [] (float ms) { return [ms] (Engine& e) { e.set (EngineSetting::echoSync, 0.0f); e.set (EngineSetting::echoFree, ms); }; };
+    const auto syncedEcho = [] (float index) { return [index] (Engine& e) { e.set (EngineSetting::echoFixed, index); }; };
+
+    // "1/8" at 120 bpm is a quarter of a second, 11025 frames at 44.1 kHz;
+    // 350 ms are 15435 frames. The other engine's echo comes later.
+    EXPECT_EQ (firstDifference (syncedEcho (10.0f), freeEcho (2000.0f), 44100.0, 120.0, 20000), 11025);
+    EXPECT_EQ (firstDifference (freeEcho (350.0f), freeEcho (2000.0f), 44100.0, 120.0, 20000), 15435);
+
+    // "2 BARS" (24 s) and "1 BAR" (12 s) at 20 bpm are both held at ten
+    // seconds; "1/2 D" is 9 s.
+    EXPECT_EQ (firstDifference (syncedEcho (19.0f), syncedEcho (18.0f), 8000.0, 20.0, 8000 * 11), -1);
+    EXPECT_EQ (firstDifference (syncedEcho (17.0f), syncedEcho (19.0f), 8000.0, 20.0, 8000 * 11), 8000 * 9);
+
     Engine engine;
-    engine.prepare (44100.0, 256, 2);
-    runFrames (engine, 1);
-    EXPECT_FLOAT_EQ (engine.echoDelay.getDelay(), 11025.0f);    // "1/8" at 120 bpm
-
-    engine.echoSync = 0.0f;
-    engine.echoFree = 350.0f;
-    runFrames (engine, 1);
-    EXPECT_FLOAT_EQ (engine.echoDelay.getDelay(), 15435.0f);
-
-    engine.echoSync = 1.0f;
-    engine.echoFixed = 19.0f;    // "2 BARS" at 20 bpm is 24 s: held at ten seconds
+    engine.prepare (8000.0, 512, 2);
     juce::AudioBuffer<float> frame (2, 1);
     engine.process (frame, HostTransport { true, 20.0, {} });
-    EXPECT_FLOAT_EQ (engine.echoDelay.getDelay(), 441000.0f);
-    EXPECT_EQ (engine.bpm, 20.0f);
+    EXPECT_EQ (engine.tempo(), 20.0f);
 }
 
 TEST (Engine, MatchesThePlainChainForEverySetting)
@@ -315,8 +330,8 @@ TEST (Engine, MatchesThePlainChainForEverySetting)
             }
 
             EXPECT_LT (largestDifference, 1.0e-6f);
-            EXPECT_NEAR (engine.rotationPhase, reference.phase, 1.0e-12);
-            EXPECT_EQ (engine.sliceCounter, reference.sliceCounter);
+            EXPECT_NEAR (engine.rotationPhase(), reference.phase, 1.0e-12);
+            EXPECT_EQ (engine.sliceGateClosed(), reference.gateClosed);
         }
     }
 }
@@ -338,8 +353,8 @@ namespace
         explicit EarlyFrames (const std::function<void (Engine&)>& setUp, float x = 0.3f) : right (softClip (softClip (x)))
         {
             engine.prepare (rate, 512, 2);
-            engine.rotateSync = 0.0f;
-            engine.rotateFree = 10.0f;
+            engine.set (EngineSetting::rotateSync, 0.0f);
+            engine.set (EngineSetting::rotateFree, 10.0f);
             setUp (engine);
 
             output.setSize (2, 280);
@@ -379,7 +394,7 @@ TEST (EngineStages, ShapeContourAtTheCentresAndSides)
 
     for (const auto& c : cases)
     {
-        EarlyFrames early ([&] (Engine& e) { e.shape = c.shape; });
+        EarlyFrames early ([&] (Engine& e) { e.set (EngineSetting::shape, c.shape); });
         const auto P = early.right * gain (-12.0f);
         const auto S = softClip ((float) (P * std::pow (10.0, c.levelDb / 20.0)));
         EXPECT_NEAR (early.output.getSample (c.channel, c.frame), early.outputFor (S), 3.0e-7f)
@@ -400,7 +415,7 @@ TEST (EngineStages, ColourActsFullyAtTheCentreOfItsHalf)
 
     for (const auto& c : cases)
     {
-        EarlyFrames early ([&] (Engine& e) { e.shape = 0.0f; e.gainMix = c.mix; e.gainColor = c.colour; });
+        EarlyFrames early ([&] (Engine& e) { e.set (EngineSetting::shape, 0.0f); e.set (EngineSetting::gainMix, c.mix); e.set (EngineSetting::gainColor, c.colour); });
         const auto S = softClip (early.right * gain (-12.0f));
         const auto expected = early.outputFor (S, 70.0f, c.amount, gain (c.colour / 100.0f * 12.0f));
         const auto channel = c.frame == EarlyFrames::hardLeft ? 0 : 1;
@@ -417,10 +432,10 @@ TEST (EngineStages, EchoRepeatsDecayBySpace)
     {
         Engine engine;
         engine.prepare (EarlyFrames::rate, 512, 2);
-        engine.shape = 0.0f;
-        engine.space = space;
-        engine.echoSync = 0.0f;
-        engine.echoFree = 5.0f;
+        engine.set (EngineSetting::shape, 0.0f);
+        engine.set (EngineSetting::space, space);
+        engine.set (EngineSetting::echoSync, 0.0f);
+        engine.set (EngineSetting::echoFree, 5.0f);
 
         juce::AudioBuffer<float> buffer (2, 280);
         buffer.clear();
@@ -448,7 +463,7 @@ TEST (EngineStages, SharedSliceSmootherReachesZeroAfterItsRamp)
     {
         Engine engine;
         engine.prepare (44100.0, 512, channels);
-        engine.sliceMix = 100.0f;
+        engine.set (EngineSetting::sliceMix, 100.0f);
 
         juce::AudioBuffer<float> frame (channels, 1);
         int closedAt = -1, zeroAt = -1;
@@ -459,9 +474,9 @@ TEST (EngineStages, SharedSliceSmootherReachesZeroAfterItsRamp)
                 frame.setSample (c, 0, 0.5f);
             engine.process (frame, playing120);
 
-            if (closedAt < 0 && engine.sliceGateClosed)
+            if (closedAt < 0 && engine.sliceGateClosed())
                 closedAt = i;
-            if (closedAt > 0 && engine.sliceSmoother.getCurrentValue() == 0.0f)
+            if (closedAt > 0 && engine.lastSlicedSample() == 0.0f)
                 zeroAt = i;
         }
 
@@ -507,14 +522,14 @@ namespace
     void preparedWithEverythingMixedIn (Engine& engine)
     {
         engine.prepare (48000.0, 256, 2);
-        engine.space = 100.0f;
-        engine.echoSync = 0.0f;
-        engine.echoFree = 300.0f;
-        engine.gainMix = 60.0f;
-        engine.widthMix = -80.0f;
-        engine.bendMix = 70.0f;
-        engine.sliceMix = 50.0f;
-        engine.filterMix = -90.0f;
+        engine.set (EngineSetting::space, 100.0f);
+        engine.set (EngineSetting::echoSync, 0.0f);
+        engine.set (EngineSetting::echoFree, 300.0f);
+        engine.set (EngineSetting::gainMix, 60.0f);
+        engine.set (EngineSetting::widthMix, -80.0f);
+        engine.set (EngineSetting::bendMix, 70.0f);
+        engine.set (EngineSetting::sliceMix, 50.0f);
+        engine.set (EngineSetting::filterMix, -90.0f);
     }
 }
 
@@ -569,14 +584,14 @@ TEST (Engine, ASyncedRotationStartsWhereThePositionPutsIt)
         SCOPED_TRACE (c.name);
         Engine engine;
         engine.prepare (48000.0, 256, 2);
-        engine.rotateFixed = 18.0f;
-        engine.rotateSync = c.sync;
-        engine.rotateFree = 2000.0f;    // the free rotation also turns once in 96000 frames
+        engine.set (EngineSetting::rotateFixed, 18.0f);
+        engine.set (EngineSetting::rotateSync, c.sync);
+        engine.set (EngineSetting::rotateFree, 2000.0f);    // the free rotation also turns once in 96000 frames
 
         juce::AudioBuffer<float> frame (2, 1);
         frame.clear();
         engine.process (frame, HostTransport { true, 120.0, c.ppq });
-        EXPECT_NEAR (engine.rotationPhase, c.phaseBeforeFirstFrame + step, 1.0e-12);
+        EXPECT_NEAR (engine.rotationPhase(), c.phaseBeforeFirstFrame + step, 1.0e-12);
     }
 }
 
@@ -604,7 +619,7 @@ TEST (Engine, ASyncedRotationRelocksWhenThePositionJumps)
 {
     Engine engine;
     engine.prepare (48000.0, 256, 2);
-    engine.rotateFixed = 18.0f;    // 4 beats a turn
+    engine.set (EngineSetting::rotateFixed, 18.0f);    // 4 beats a turn
 
     juce::AudioBuffer<float> block (2, 256);
     block.clear();
@@ -612,10 +627,27 @@ TEST (Engine, ASyncedRotationRelocksWhenThePositionJumps)
 
     // A loop back to beat 3 while playing: the rotation stands at 3/4 of a turn.
     engine.process (block, HostTransport { true, 120.0, 3.0 });
-    EXPECT_NEAR (engine.rotationPhase, 0.75 + 256.0 / 96000.0, 1.0e-12);
+    EXPECT_NEAR (engine.rotationPhase(), 0.75 + 256.0 / 96000.0, 1.0e-12);
 
     // Steady playback from there on is not touched.
     const auto beatsPerBlock = 256.0 * 2.0 / 48000.0;
     engine.process (block, HostTransport { true, 120.0, 3.0 + beatsPerBlock });
-    EXPECT_NEAR (engine.rotationPhase, 0.75 + 512.0 / 96000.0, 1.0e-12);
+    EXPECT_NEAR (engine.rotationPhase(), 0.75 + 512.0 / 96000.0, 1.0e-12);
+}
+
+TEST (Engine, PreparingAtTheHighestRateTakesLittleMoreThanTheEchosTenSeconds)
+{
+    if (! ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation counting is off under sanitizers";
+
+    // At 384 kHz the echo's ten seconds of stereo are 3.84 M samples a channel,
+    // 30.7 MB. The width's 12 ms, the bend's 0.1 s and the room's lines
+    // (about 0.3 s in all at this rate) add a few megabytes at most.
+    Engine engine;
+    ScopedAllocationCounter counter;
+    engine.prepare (384000.0, 512, 2);
+
+    const auto echoBytes = 384000.0 * 10.0 * 2.0 * sizeof (float);
+    EXPECT_GE ((double) counter.bytes(), echoBytes);
+    EXPECT_LE ((double) counter.bytes(), echoBytes + 5.0e6);
 }

@@ -56,7 +56,7 @@ inline void checkParameterValues (ZRGyrex3VEvarUvovudAudioProcessor& processor)
     }
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
-        fuzzCheck (processor.engine.mirror ((ParameterIndex) i).load()
+        fuzzCheck (processor.getEngine().get ((EngineSetting) i)
                        == processor.valueTreeState.getRawParameterValue (parameterTable[i].id)->load(),
                    "the engine's copy differs from the parameter");
 }

@@ -27,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
     std::array<float, numParameters> before {};
     for (size_t i = 0; i < before.size(); ++i)
-        before[i] = processor.engine.mirror ((ParameterIndex) i).load();
+        before[i] = processor.getEngine().get ((EngineSetting) i);
 
     processor.setStateInformation (saved.getData(), (int) saved.getSize());
 
     for (size_t i = 0; i < before.size(); ++i)
-        fuzzCheck (processor.engine.mirror ((ParameterIndex) i).load() == before[i], "a saved state did not restore");
+        fuzzCheck (processor.getEngine().get ((EngineSetting) i) == before[i], "a saved state did not restore");
 
     return 0;
 }

@@ -20,18 +20,20 @@ namespace
         return l;
     }
 
-    void scrambleMirrors (ZRGyrex3VEvarUvovudAudioProcessor& processor)
+    // Moves every parameter to its minimum behind the processor's back, so
+    // that only a copy of all values brings the engine up to date.
+    void changeEveryValueQuietly (ZRGyrex3VEvarUvovudAudioProcessor& processor)
     {
-        for (int i = 0; i < numParameters; ++i)
-            processor.engine.mirror ((ParameterIndex) i).store (-12345.0f);
+        for (const auto& info : parameterTable)
+            processor.valueTreeState.getRawParameterValue (info.id)->store (info.minimum);
     }
 
-    void expectMirrorsHoldCurrentValues (ZRGyrex3VEvarUvovudAudioProcessor& processor)
+    void expectEngineHoldsCurrentValues (ZRGyrex3VEvarUvovudAudioProcessor& processor)
     {
         for (int i = 0; i < numParameters; ++i)
         {
             const auto& id = parameterTable[(size_t) i].id;
-            EXPECT_EQ (processor.engine.mirror ((ParameterIndex) i).load(),
+            EXPECT_EQ (processor.getEngine().get ((EngineSetting) i),
                        processor.valueTreeState.getRawParameterValue (id)->load()) << id;
         }
     }
@@ -106,11 +108,11 @@ TEST (PluginProcessor, MirrorsStartAtTheDefaults)
     ZRGyrex3VEvarUvovudAudioProcessor processor;
 
     for (int i = 0; i < numParameters; ++i)
-        EXPECT_EQ (processor.engine.mirror ((ParameterIndex) i).load(), parameterTable[(size_t) i].defaultValue);
+        EXPECT_EQ (processor.getEngine().get ((EngineSetting) i), parameterTable[(size_t) i].defaultValue);
 
-    EXPECT_EQ (processor.engine.bpm, 120.0f);
-    EXPECT_EQ (processor.engine.rotateFixed.load(), 18.0f);
-    EXPECT_EQ (processor.engine.mix.load(), 100.0f);
+    EXPECT_EQ (processor.getEngine().tempo(), 120.0f);
+    EXPECT_EQ (processor.getEngine().get (EngineSetting::rotateFixed), 18.0f);
+    EXPECT_EQ (processor.getEngine().get (EngineSetting::mix), 100.0f);
 }
 
 TEST (PluginProcessor, EveryChangeFromAnySourceRefreshesAllMirrors)
@@ -118,40 +120,40 @@ TEST (PluginProcessor, EveryChangeFromAnySourceRefreshesAllMirrors)
     ZRGyrex3VEvarUvovudAudioProcessor processor;
 
     // From the host (normalised value).
-    scrambleMirrors (processor);
+    changeEveryValueQuietly (processor);
     processor.getParameters()[3]->setValueNotifyingHost (0.25f);
-    expectMirrorsHoldCurrentValues (processor);
-    EXPECT_EQ (processor.engine.shape.load(), -50.0f);
+    expectEngineHoldsCurrentValues (processor);
+    EXPECT_EQ (processor.getEngine().get (EngineSetting::shape), -50.0f);
 
     // From a gesture on another thread, as automation may arrive.
-    scrambleMirrors (processor);
+    changeEveryValueQuietly (processor);
     std::thread automation ([&] { setPlain (processor, outputID, -6.5f); });
     automation.join();
-    expectMirrorsHoldCurrentValues (processor);
-    EXPECT_EQ (processor.engine.output.load(), -6.5f);
+    expectEngineHoldsCurrentValues (processor);
+    EXPECT_EQ (processor.getEngine().get (EngineSetting::output), -6.5f);
 
     // From a state restore.
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     setPlain (processor, spaceID, 12.0f);
-    scrambleMirrors (processor);
+    changeEveryValueQuietly (processor);
     processor.setStateInformation (state.getData(), (int) state.getSize());
-    expectMirrorsHoldCurrentValues (processor);
-    EXPECT_EQ (processor.engine.space.load(), 70.0f);
+    expectEngineHoldsCurrentValues (processor);
+    EXPECT_EQ (processor.getEngine().get (EngineSetting::space), 70.0f);
 }
 
 TEST (PluginProcessor, PreparingAfterChangesWhileUnpreparedUsesCurrentValues)
 {
     ZRGyrex3VEvarUvovudAudioProcessor processor;
     setPlain (processor, rotateFreeID, 333.0f);
-    setPlain (processor, widthPanID, -40.0f);
-    scrambleMirrors (processor);
+    EXPECT_EQ (processor.getEngine().get (EngineSetting::rotateFree), 333.0f);
+    changeEveryValueQuietly (processor);
 
     processor.prepareToPlay (48000.0, 512);
 
-    expectMirrorsHoldCurrentValues (processor);
-    EXPECT_EQ (processor.engine.rotateFree.load(), 333.0f);
-    EXPECT_EQ (processor.engine.widthPan.load(), -40.0f);
+    expectEngineHoldsCurrentValues (processor);
+    EXPECT_EQ (processor.getEngine().get (EngineSetting::rotateFree), 5.0f);
+    EXPECT_EQ (processor.getEngine().get (EngineSetting::widthPan), -100.0f);
 }
 
 TEST (PluginProcessor, ANaNFromTheHostNeverReachesTheEngine)
@@ -165,7 +167,7 @@ TEST (PluginProcessor, ANaNFromTheHostNeverReachesTheEngine)
         shape->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
     }
 
-    EXPECT_EQ (processor.engine.shape.load(), 60.0f);
+    EXPECT_EQ (processor.getEngine().get (EngineSetting::shape), 60.0f);
 }
 
 TEST (ParameterListenerRegistration, ListensToAllParametersUntilDestroyed)
@@ -317,9 +319,8 @@ TEST (PluginProcessorAudio, UnusableTemposRunAt120)
         host.process (buffer);
 
         // "1 BAR" at 120 bpm and 48 kHz is 96000 frames.
-        EXPECT_DOUBLE_EQ (host.processor.engine.rotationIncrement, 1.0 / 96000.0);
-        EXPECT_EQ (host.processor.engine.bpm, 120.0f);
-        EXPECT_NEAR (host.processor.engine.rotationPhase, 512.0 / 96000.0, 1.0e-12);
+        EXPECT_EQ (host.processor.getEngine().tempo(), 120.0f);
+        EXPECT_NEAR (host.processor.getEngine().rotationPhase(), 512.0 / 96000.0, 1.0e-12);
     }
 }
 
@@ -331,16 +332,16 @@ TEST (PluginProcessorAudio, NoPlayHeadOrNoPositionCountsAsStopped)
     host.playHead.hasPosition = false;
     buffer.clear();
     host.process (buffer);
-    EXPECT_EQ (host.processor.engine.rotationPhase, 0.0);
+    EXPECT_EQ (host.processor.getEngine().rotationPhase(), 0.0);
 
     host.processor.setPlayHead (nullptr);
     host.process (buffer);
-    EXPECT_EQ (host.processor.engine.rotationPhase, 0.0);
+    EXPECT_EQ (host.processor.getEngine().rotationPhase(), 0.0);
 
     host.processor.setPlayHead (&host.playHead);
     host.playHead.hasPosition = true;
     host.process (buffer);
-    EXPECT_GT (host.processor.engine.rotationPhase, 0.0);
+    EXPECT_GT (host.processor.getEngine().rotationPhase(), 0.0);
 }
 
 TEST (PluginProcessorAudio, ABlockWithoutAPositionContinuesTheLastOneReported)
@@ -352,11 +353,11 @@ TEST (PluginProcessorAudio, ABlockWithoutAPositionContinuesTheLastOneReported)
     {
         host->playHead.bpm = 93.0;
         host->playHead.ppq = 6.5;
-        host->processor.engine.space = 100.0f;
+        setPlain (host->processor, spaceID, 100.0f);
 
         // Synced to 1.5 beats a turn, the rotation re-locks whenever the
         // position seems to jump: a wrong guess of the position would show.
-        host->processor.engine.rotateFixed = 14.0f;
+        setPlain (host->processor, rotateFixedID, 14.0f);
     }
 
     juce::Random random (11);
@@ -382,7 +383,7 @@ TEST (PluginProcessorAudio, ABlockWithoutAPositionContinuesTheLastOneReported)
     once.process (b);
     once.playHead.hasPosition = false;
     once.process (b);
-    EXPECT_EQ (once.processor.engine.rotationPhase, 0.0);
+    EXPECT_EQ (once.processor.getEngine().rotationPhase(), 0.0);
 }
 
 namespace

@@ -149,9 +149,8 @@ TEST (StandaloneTransport, PlaysAtItsTempoThroughTheProcessorsPlayHead)
 
     // The default rotation is synced to "1 BAR": four beats of half a second
     // at 48 kHz are 96000 frames, and 10 blocks of 480 are 4800 of them.
-    EXPECT_EQ (audio.processor.engine.bpm, 120.0f);
-    EXPECT_EQ (audio.processor.engine.rotationIncrement, 1.0 / 96000.0);
-    EXPECT_NEAR (audio.processor.engine.rotationPhase, 4800.0 / 96000.0, 1.0e-9);
+    EXPECT_EQ (audio.processor.getEngine().tempo(), 120.0f);
+    EXPECT_NEAR (audio.processor.getEngine().rotationPhase(), 4800.0 / 96000.0, 1.0e-9);
 }
 
 TEST (StandaloneTransport, StopStopsTheChainAndPlayStartsItFromTheTop)
@@ -165,14 +164,14 @@ TEST (StandaloneTransport, StopStopsTheChainAndPlayStartsItFromTheTop)
 
     EXPECT_FALSE (audio.position().getIsPlaying());
     EXPECT_EQ (audio.position().getTimeInSamples(), 0);
-    EXPECT_EQ (audio.processor.engine.rotationPhase, 0.0);
+    EXPECT_EQ (audio.processor.getEngine().rotationPhase(), 0.0);
 
     audio.transport.setPlaying (true);
     audio.play (1);
 
     EXPECT_TRUE (audio.position().getIsPlaying());
     EXPECT_EQ (audio.position().getTimeInSamples(), blockSize);
-    EXPECT_NEAR (audio.processor.engine.rotationPhase, 480.0 / 96000.0, 1.0e-9);
+    EXPECT_NEAR (audio.processor.getEngine().rotationPhase(), 480.0 / 96000.0, 1.0e-9);
 }
 
 TEST (StandaloneTransport, TheTempoSetsTheSyncedRotationPeriod)
@@ -185,16 +184,14 @@ TEST (StandaloneTransport, TheTempoSetsTheSyncedRotationPeriod)
 
     // Four beats of one second at 48 kHz: 192000 frames, 4800 of them played.
     EXPECT_EQ (audio.position().getBpm(), 60.0);
-    EXPECT_EQ (audio.processor.engine.bpm, 60.0f);
-    EXPECT_EQ (audio.processor.engine.rotationIncrement, 1.0 / 192000.0);
-    EXPECT_NEAR (audio.processor.engine.rotationPhase, 4800.0 / 192000.0, 1.0e-9);
+    EXPECT_EQ (audio.processor.getEngine().tempo(), 60.0f);
+    EXPECT_NEAR (audio.processor.getEngine().rotationPhase(), 4800.0 / 192000.0, 1.0e-9);
 
     // 150 bpm: four beats of 0.4 s are 76800 frames (up to the rounding of 0.4 to float).
     audio.transport.setBpm (150.0);
     audio.play (1);
 
-    EXPECT_NEAR (audio.processor.engine.rotationIncrement, 1.0 / 76800.0, 1.0e-12);
-    EXPECT_NEAR (audio.processor.engine.rotationPhase, 4800.0 / 192000.0 + 480.0 / 76800.0, 1.0e-9);
+    EXPECT_NEAR (audio.processor.getEngine().rotationPhase(), 4800.0 / 192000.0 + 480.0 / 76800.0, 1.0e-9);
 }
 
 TEST (StandaloneTransport, AnAttachedProcessorKeepsItsPlayHeadWhenAttachedAgain)

@@ -18,15 +18,19 @@ namespace
 {
     thread_local bool counting = false;
     thread_local int allocations = 0;
+    thread_local std::size_t bytesAllocated = 0;
 }
 
 #if GYREX_COUNT_ALLOCATIONS
 namespace
 {
-    inline void noteAllocation()
+    inline void noteAllocation (size_t size)
     {
         if (counting)
+        {
             ++allocations;
+            bytesAllocated += size;
+        }
     }
 }
 
@@ -39,23 +43,23 @@ extern "C"
     void* __libc_memalign (size_t, size_t);
     void __libc_free (void*);
 
-    void* malloc (size_t size)                       { noteAllocation(); return __libc_malloc (size); }
-    void* calloc (size_t count, size_t size)         { noteAllocation(); return __libc_calloc (count, size); }
-    void* realloc (void* memory, size_t size)        { noteAllocation(); return __libc_realloc (memory, size); }
-    void* memalign (size_t alignment, size_t size)   { noteAllocation(); return __libc_memalign (alignment, size); }
-    void* aligned_alloc (size_t alignment, size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
+    void* malloc (size_t size)                       { noteAllocation (size); return __libc_malloc (size); }
+    void* calloc (size_t count, size_t size)         { noteAllocation (count * size); return __libc_calloc (count, size); }
+    void* realloc (void* memory, size_t size)        { noteAllocation (size); return __libc_realloc (memory, size); }
+    void* memalign (size_t alignment, size_t size)   { noteAllocation (size); return __libc_memalign (alignment, size); }
+    void* aligned_alloc (size_t alignment, size_t size) { noteAllocation (size); return __libc_memalign (alignment, size); }
     void free (void* memory)                         { __libc_free (memory); }
 
     int posix_memalign (void** result, size_t alignment, size_t size)
     {
-        noteAllocation();
+        noteAllocation (size);
         *result = __libc_memalign (alignment, size);
         return *result != nullptr || size == 0 ? 0 : 12;
     }
 }
 #endif
 
-ScopedAllocationCounter::ScopedAllocationCounter() : startCount (allocations), wasCounting (counting)
+ScopedAllocationCounter::ScopedAllocationCounter() : startCount (allocations), startBytes (bytesAllocated), wasCounting (counting)
 {
     counting = true;
 }
@@ -68,6 +72,11 @@ ScopedAllocationCounter::~ScopedAllocationCounter()
 int ScopedAllocationCounter::count() const
 {
     return allocations - startCount;
+}
+
+std::size_t ScopedAllocationCounter::bytes() const
+{
+    return bytesAllocated - startBytes;
 }
 
 bool ScopedAllocationCounter::isAvailable()

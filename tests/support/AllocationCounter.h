@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // Counts heap allocations (malloc, calloc, realloc, aligned allocations and
 // everything built on them, operator new included) made by the current thread
 // while a ScopedAllocationCounter is alive on it.
@@ -15,6 +17,9 @@ public:
 
     int count() const;
 
+    // Bytes asked for, freed or not.
+    std::size_t bytes() const;
+
     static bool isAvailable();
 
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
@@ -22,5 +27,6 @@ public:
 
 private:
     int startCount;
+    std::size_t startBytes;
     bool wasCounting;
 };

@@ -1,4 +1,5 @@
 #include "dsp/Gyrex3VEvarUvovud.h"
+#include "plugin/Parameters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,15 +9,15 @@ namespace
 {
     void setAllMixesActive (Gyrex3VEvarUvovud<float>& engine)
     {
-        engine.gainMix = 60.0f;
-        engine.filterMix = -70.0f;
-        engine.widthMix = 80.0f;
-        engine.widthPan = 30.0f;
-        engine.bendMix = 50.0f;
-        engine.sliceMix = -90.0f;
-        engine.mix = 80.0f;
-        engine.rotateSync = 0.0f;
-        engine.rotateFree = 900.0f;
+        engine.set (EngineSetting::gainMix, 60.0f);
+        engine.set (EngineSetting::filterMix, -70.0f);
+        engine.set (EngineSetting::widthMix, 80.0f);
+        engine.set (EngineSetting::widthPan, 30.0f);
+        engine.set (EngineSetting::bendMix, 50.0f);
+        engine.set (EngineSetting::sliceMix, -90.0f);
+        engine.set (EngineSetting::mix, 80.0f);
+        engine.set (EngineSetting::rotateSync, 0.0f);
+        engine.set (EngineSetting::rotateFree, 900.0f);
     }
 
     void chainStereoFrame (benchmark::State& state, bool allMixesActive)
@@ -24,6 +25,9 @@ namespace
         constexpr int blockSize = 256;
         Gyrex3VEvarUvovud<float> engine;
         engine.prepare (48000.0, blockSize, 2);
+
+        for (size_t i = 0; i < parameterTable.size(); ++i)
+            engine.set ((EngineSetting) i, parameterTable[i].defaultValue);
 
         if (allMixesActive)
             setAllMixesActive (engine);
