@@ -1,3 +1,4 @@
+// The small pure formulas the chain is built from: clippers, gains, the rotation's halves and weights, crossfeed, tanh.
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>

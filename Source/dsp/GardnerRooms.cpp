@@ -1,3 +1,4 @@
+// The large room: its line table, how its lines are sized, and the room computed run by run.
 #include "dsp/VectorisedLoops.h"
 
 #include "dsp/GardnerRooms.h"
@@ -6,9 +7,37 @@
 
 namespace
 {
-    // Base delay of lines 1 … 11 in milliseconds.
-    constexpr std::array<float, GardnerLargeRoom::numLines> lineTimesMs { 8.0f, 12.0f, 4.0f, 17.0f, 62.0f, 25.0f,
-                                                                          31.0f, 3.0f, 76.0f, 30.0f, 24.0f };
+    // What a line does in the room. Plain delays are written before they are
+    // read; every other line is read first, the loop's line when its output
+    // is read ahead to close the loop.
+    enum class LineRole { seriesAllPass, plainDelay, loopDelay, nestedOuter, nestedInner };
+
+    struct LineDesign
+    {
+        float milliseconds;    // base delay at a size of 1
+        LineRole role;
+        double tapGain;        // share of the line's (or its section's) output in the room's output
+        bool swung;            // moved by the room's oscillator
+    };
+
+    // Lines 1 … 11 in signal order: two series all-passes (2 swung), a plain
+    // delay with the first tap, section A (outer line 6 round the swung inner
+    // all-pass 5), the loop's line with the second tap, a plain delay, and
+    // section B (outer line 11 round inner all-passes 9 and 10), whose output
+    // is the third tap and, damped, the feedback.
+    constexpr std::array<LineDesign, GardnerLargeRoom::numLines> lineTable {{
+        { 8.0f,  LineRole::seriesAllPass, 0.0,  false },
+        { 12.0f, LineRole::seriesAllPass, 0.0,  true },
+        { 4.0f,  LineRole::plainDelay,    0.68, false },
+        { 17.0f, LineRole::plainDelay,    0.0,  false },
+        { 62.0f, LineRole::nestedInner,   0.0,  true },
+        { 25.0f, LineRole::nestedOuter,   0.0,  false },
+        { 31.0f, LineRole::loopDelay,     0.28, false },
+        { 3.0f,  LineRole::plainDelay,    0.0,  false },
+        { 76.0f, LineRole::nestedInner,   0.0,  false },
+        { 30.0f, LineRole::nestedInner,   0.0,  false },
+        { 24.0f, LineRole::nestedOuter,   0.28, false },
+    }};
 
     // Index into the line table of line 1 … 11.
     constexpr size_t line (int lineNumber) { return (size_t) (lineNumber - 1); }
@@ -23,8 +52,6 @@ namespace
     // four of the smallest normal float, which float flushes to zero, differ.
     constexpr float nestedInnerGain = 0.25f;
     constexpr float nestedOuterGain = 0.5f;
-    constexpr double firstTapGain = 0.68;
-    constexpr double laterTapGain = 0.28;
     constexpr double samplesPerModulationUnit = 24.0;
 
     // A one-pole TPT low-pass stops decaying once its cutoff reaches half the
@@ -70,12 +97,12 @@ void GardnerLargeRoom::prepare (const juce::dsp::ProcessSpec& spec)
     // two channels have a room of their own.
     constexpr int shortestCapacity = 22050;
     const auto samplesPerMs = (double) (sampleRate / 1000);
-    const auto scale = juce::jlimit (0.0, 1000.0 / lineTimesMs[line (9)], (double) parameters.size);
+    const auto scale = juce::jlimit (0.0, 1000.0 / lineTable[line (9)].milliseconds, (double) parameters.size);
     const auto swing = std::ceil (std::abs ((double) parameters.modulationDepth) * samplesPerModulationUnit);
 
     for (size_t k = 0; k < lines.size(); ++k)
     {
-        const auto longest = std::ceil (samplesPerMs * lineTimesMs[k] * scale) + channelDelayOffsets[1] + juce::jmin (swing, 1000.0);
+        const auto longest = std::ceil (samplesPerMs * lineTable[k].milliseconds * scale) + channelDelayOffsets[1] + juce::jmin (swing, 1000.0);
         lines[k].prepare (juce::jmin ((int) spec.numChannels, maximumChannels), juce::jmax (shortestCapacity, (int) longest + maximumRunLength), maximumRunLength);
     }
 
@@ -156,7 +183,7 @@ void GardnerLargeRoom::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         run.samples = buffer.getWritePointer (channel);
 
         for (size_t k = 0; k < lines.size(); ++k)
-            run.baseDelays[k] = samplesPerMs * lineTimesMs[k] * parameters.size + channelDelayOffsets[(size_t) channel];
+            run.baseDelays[k] = samplesPerMs * lineTable[k].milliseconds * parameters.size + channelDelayOffsets[(size_t) channel];
 
         run.line2Delay = lines[line (2)].limit (run.baseDelays[line (2)]);
         run.line5Delay = lines[line (5)].limit (run.baseDelays[line (5)]);
@@ -190,7 +217,7 @@ int GardnerLargeRoom::runLength (int numChannels, int framesLeft, bool& loopAhea
 {
     auto frames = juce::jmin (framesLeft, maximumRunLength);
     const auto swing = std::abs ((double) parameters.modulationDepth * samplesPerModulationUnit);
-    std::array<int, maximumChannels> line7 {};
+    std::array<int, maximumChannels> loopLineDelays {};
 
     for (size_t c = 0; c < (size_t) numChannels; ++c)
     {
@@ -198,32 +225,31 @@ int GardnerLargeRoom::runLength (int numChannels, int framesLeft, bool& loopAhea
 
         for (int lineNumber = 1; lineNumber <= numLines; ++lineNumber)
         {
+            const auto& design = lineTable[line (lineNumber)];
             const auto& delayLine = lines[line (lineNumber)];
             auto shortest = run.baseDelays[line (lineNumber)];
 
             // A swung line can come down to its base less the swing, or keep
             // its last delay; the margin covers the rounding.
-            if (lineNumber == 2 || lineNumber == 5)
+            if (design.swung)
                 shortest = juce::jmin (lineNumber == 2 ? run.line2Delay : run.line5Delay,
                                        (float) juce::jmax (0.0, shortest - swing * 1.001 - 0.001));
 
             const auto whole = (int) delayLine.limit (shortest);
 
-            // Lines 3, 4 and 8 are written before they are read; the others,
-            // line 7 included when it is read ahead, are read first.
-            if (lineNumber == 3 || lineNumber == 4 || lineNumber == 8)
+            if (design.role == LineRole::plainDelay)
                 frames = juce::jmin (frames, juce::jmax (1, delayLine.getMaximumDelayInSamples() - whole));
             else
                 frames = juce::jmin (frames, juce::jmax (1, whole));
 
-            if (lineNumber == 7)
-                line7[c] = whole;
+            if (design.role == LineRole::loopDelay)
+                loopLineDelays[c] = whole;
         }
     }
 
     loopAhead = true;
     for (size_t c = 0; c < (size_t) numChannels; ++c)
-        loopAhead = loopAhead && line7[c] >= frames;
+        loopAhead = loopAhead && loopLineDelays[c] >= frames;
 
     return frames;
 }
@@ -284,7 +310,7 @@ GYREX_VECTOR_CLONES void GardnerLargeRoom::processRun (int numChannels, int star
 
         plainDelay (3, c, signal, numFrames);
         for (int i = 0; i < numFrames; ++i)
-            output[i] = (float) (firstTapGain * signal[i]);
+            output[i] = (float) (lineTable[line (3)].tapGain * signal[i]);
 
         plainDelay (4, c, signal, numFrames);
 
@@ -310,7 +336,7 @@ GYREX_VECTOR_CLONES void GardnerLargeRoom::processRun (int numChannels, int star
         }
 
         for (int i = 0; i < numFrames; ++i)
-            output[i] = (float) (output[i] + laterTapGain * run.tap2[(size_t) i]);
+            output[i] = (float) (output[i] + lineTable[line (7)].tapGain * run.tap2[(size_t) i]);
 
         // Nested section B: the outer line 11 round the inner all-passes 9 and 10.
         auto* sectionB = run.sectionB.data();
@@ -319,7 +345,7 @@ GYREX_VECTOR_CLONES void GardnerLargeRoom::processRun (int numChannels, int star
         lines[line (11)].write (c, sectionB, numFrames);
 
         for (int i = 0; i < numFrames; ++i)
-            samples[i] = (float) (output[i] + laterTapGain * run.loopOutput[(size_t) i]);
+            samples[i] = (float) (output[i] + lineTable[line (11)].tapGain * run.loopOutput[(size_t) i]);
 
         for (auto& delayLine : lines)
             delayLine.advance (c, numFrames);

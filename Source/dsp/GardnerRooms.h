@@ -1,3 +1,4 @@
+// The room reverb: its parameter record, its abstract interface and the large room built of eleven lines.
 #pragma once
 
 #include "dsp/LFO.h"

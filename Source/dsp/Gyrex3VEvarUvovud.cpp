@@ -1,3 +1,4 @@
+// The chain, stage by stage over chunks of frames, and the engine's preparation, transport and tail.
 #include "dsp/VectorisedLoops.h"
 
 #include "dsp/Gyrex3VEvarUvovud.h"

@@ -1,3 +1,4 @@
+// The room's oscillator: its waveforms, its phase and its block rendering.
 #include "dsp/LFO.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The oscillator that swings the room's lines: its records, interface and sine implementation.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// A multi-channel delay line with linear interpolation, and the sizes lines take at a sample rate.
 #pragma once
 
 #include <algorithm>

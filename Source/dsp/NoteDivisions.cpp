@@ -1,3 +1,4 @@
+// The twenty note divisions: their names and lengths.
 #include "dsp/NoteDivisions.h"
 
 // For each note value from 1/64 to 1/2: triplet (2/3), plain, dotted (3/2); then one and two bars.

@@ -1,3 +1,4 @@
+// The note divisions a synced rotation or echo can be set to.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// What lets the chain's and the room's loops vectorise: a compiler setting, and the mark of passes built for several instruction sets.
 #pragma once
 
 // Included first by the files whose loops are meant to vectorise.

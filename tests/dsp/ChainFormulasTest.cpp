@@ -1,3 +1,4 @@
+// The chain's formulas against figures worked out by hand.
 #include "dsp/ChainFormulas.h"
 #include "dsp/Gyrex3VEvarUvovud.h"
 

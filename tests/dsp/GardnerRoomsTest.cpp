@@ -1,3 +1,4 @@
+// The room against a plain model of it, sample for sample, and its sizes at every rate.
 #include "AllocationCounter.h"
 #include "dsp/GardnerRooms.h"
 

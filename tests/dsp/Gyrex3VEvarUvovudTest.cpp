@@ -1,3 +1,4 @@
+// The engine through its interface: its stages, clocks and transport, and the whole chain against a plain reference.
 #include "dsp/Gyrex3VEvarUvovud.h"
 #include "AllocationCounter.h"
 #include "ReferenceChain.h"

@@ -1,3 +1,4 @@
+// The oscillator's waveforms, phase and block rendering.
 #include "dsp/LFO.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The delay line against the framework's own, run by run.
 #include "dsp/LinearDelayLine.h"
 
 #include <juce_dsp/juce_dsp.h>
