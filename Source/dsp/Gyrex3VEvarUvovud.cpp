@@ -407,10 +407,20 @@ void Gyrex3VEvarUvovud<SampleType>::runFrames (int numChannels, int numSamples, 
         colourWidthAndBend (c, s, numSamples);
     }
 
+    const auto run = [&] (auto channels)
+    {
+        constexpr int count = decltype (channels)::value;
+
+        if (chunk.sliceActs)
+            chunk.filterActs ? sliceAndFilter<count, true, true> (numSamples) : sliceAndFilter<count, true, false> (numSamples);
+        else
+            chunk.filterActs ? sliceAndFilter<count, false, true> (numSamples) : sliceAndFilter<count, false, false> (numSamples);
+    };
+
     if (numChannels == 2)
-        sliceAndFilter<2> (numSamples);
+        run (std::integral_constant<int, 2>());
     else
-        sliceAndFilter<1> (numSamples);
+        run (std::integral_constant<int, 1>());
 }
 
 template <typename SampleType>
@@ -544,10 +554,7 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const Block
         const auto framesActedOn = rear ? numFrames - framesInFront : framesInFront;
 
         if ((size == 0.0f || framesActedOn == 0) && std::isfinite (size))
-        {
-            std::fill (amount.begin(), amount.begin() + numFrames, 0.0f);
             return false;
-        }
 
         const auto* weights = rear ? rearWeights : frontWeights;
 
@@ -563,8 +570,8 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::placeFrames (const Block
 
     chunk.colourActs = amounts (s.colourMix, chunk.colourAmounts);
     chunk.widthActs = amounts (s.widthMix, chunk.widthAmounts);
-    amounts (s.sliceMix, chunk.sliceAmounts);
-    amounts (s.filterMix, chunk.filterAmounts);
+    chunk.sliceActs = amounts (s.sliceMix, chunk.sliceAmounts);
+    chunk.filterActs = amounts (s.filterMix, chunk.filterAmounts);
 }
 
 template <typename SampleType>
@@ -648,11 +655,12 @@ GYREX_VECTOR_CLONES void Gyrex3VEvarUvovud<SampleType>::colourWidthAndBend (int 
 }
 
 template <typename SampleType>
-template <int numChannels>
+template <int numChannels, bool sliceActs, bool filterActs>
 void Gyrex3VEvarUvovud<SampleType>::sliceAndFilter (int numFrames) noexcept
 {
-    // The smoother and the filters run sample after sample; held in locals so
-    // that they stay in registers.
+    // The smoother and the filters run sample after sample, and always, as
+    // their state carries on; held in locals so that they stay in registers.
+    // Where a stage's amount is 0 throughout the chunk its signal passes as it is.
     auto smoother = sliceSmoother;
     auto filters = lowPassFilters;
     const auto coefficients = lowPassCoefficients;
@@ -661,16 +669,16 @@ void Gyrex3VEvarUvovud<SampleType>::sliceAndFilter (int numFrames) noexcept
     for (size_t n = 0; n < (size_t) numFrames; ++n)
     {
         const bool closed = chunk.sliceGateClosed[n] != 0;
-        const auto sliceAmount = chunk.sliceAmounts[n], filterAmount = chunk.filterAmounts[n];
 
         for (size_t c = 0; c < (size_t) numChannels; ++c)
         {
             const auto bent = chunk.stage[c][n];
             smoother.setTargetValue (closed ? 0.0f : bent);
-            const auto sliced = (1.0f - sliceAmount) * bent + sliceAmount * smoother.getNextValue();
+            const auto smoothed = smoother.getNextValue();
+            const auto sliced = sliceActs ? (1.0f - chunk.sliceAmounts[n]) * bent + chunk.sliceAmounts[n] * smoothed : bent;
 
             const auto filtered = filters[c].process (sliced, coefficients);
-            wet[c][n] = (1.0f - filterAmount) * sliced + filterAmount * filtered;
+            wet[c][n] = filterActs ? (1.0f - chunk.filterAmounts[n]) * sliced + chunk.filterAmounts[n] * filtered : sliced;
         }
     }
 

@@ -117,7 +117,7 @@ private:
         std::vector<unsigned char> sliceGateClosed;
         std::array<std::vector<float>, 2> stage;
         std::vector<float> scratch;
-        bool colourActs = false, widthActs = false;    // somewhere in the chunk
+        bool colourActs = false, widthActs = false, sliceActs = false, filterActs = false;    // somewhere in the chunk
     };
 
     float value (EngineSetting which) const noexcept { return get (which); }
@@ -133,7 +133,7 @@ private:
     void readChannelMeans (int numChannels, int numFrames) noexcept;
     void echoAndSpace (int channel, const BlockSettings& s, int numFrames) noexcept;
     void colourWidthAndBend (int channel, const BlockSettings& s, int numFrames) noexcept;
-    template <int numChannels> void sliceAndFilter (int numFrames) noexcept;
+    template <int numChannels, bool sliceActs, bool filterActs> void sliceAndFilter (int numFrames) noexcept;
 
     // gain() of the decibels asked for last, worked out again only when they
     // change: the levels change with the settings only.

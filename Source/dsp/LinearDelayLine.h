@@ -54,6 +54,7 @@ public:
         stride = (size_t) (length + runLength);
         data.assign ((size_t) channels * stride, 0.0f);
         positions.assign ((size_t) channels, 0);
+        writtenExtent = 0;
         wholes.assign ((size_t) runLength, 0);
         fractionsOfRun.assign ((size_t) runLength, 0.0f);
         setDelay (delay);
@@ -85,6 +86,7 @@ public:
     {
         auto* channelData = data.data() + (size_t) channel * stride;
         auto position = positions[(size_t) channel];
+        writtenExtent = position + numFrames >= length ? length : std::max (writtenExtent, position + numFrames);
 
         for (int done = 0; done < numFrames;)
         {
@@ -178,10 +180,19 @@ public:
     }
 
     // Clears the contents and the position of every channel; keeps the delay.
+    // Only what was written since the last reset needs clearing, so a reset
+    // after a short stretch of audio is cheap.
     void reset() noexcept
     {
-        std::fill (data.begin(), data.end(), 0.0f);
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            auto* channelData = data.data() + (size_t) channel * stride;
+            std::fill (channelData, channelData + writtenExtent, 0.0f);
+            std::fill (channelData + length, channelData + length + std::min (runLength, writtenExtent), 0.0f);
+        }
+
         std::fill (positions.begin(), positions.end(), 0);
+        writtenExtent = 0;
     }
 
 private:
@@ -197,6 +208,7 @@ private:
     std::vector<int> wholes;
     std::vector<float> fractionsOfRun;
     int channels = 0, length = 4, runLength = 1;
+    int writtenExtent = 0;    // samples from the start of each channel's buffer written since the last reset
     size_t stride = 5;
     float delay = 0.0f, fraction = 0.0f;
     int whole = 0;

@@ -159,3 +159,41 @@ TEST (LinearDelayLine, LimitsTheDelayAndClearsOnReset)
     line.read (0, out, 3);
     EXPECT_EQ (out[0] + out[1] + out[2], 0.0f);
 }
+
+TEST (LinearDelayLine, ResetLeavesNothingOfWhatWasWrittenHoweverMuch)
+{
+    // Stretches that end before, inside and past the copy of the first run,
+    // and ones that wrap round the buffer once or more.
+    for (const int written : { 1, 7, 8, 9, 50, 100, 101, 102, 250 })
+    {
+        SCOPED_TRACE (written);
+        LinearDelayLine line;
+        line.prepare (2, 100, 8);
+
+        std::vector<float> ones ((size_t) written, 1.0f);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int done = 0; done < written; done += 8)
+            {
+                const auto length = std::min (8, written - done);
+                line.write (channel, ones.data() + done, length);
+                line.advance (channel, length);
+            }
+        }
+
+        line.reset();
+
+        // Every delay of every frame over more than a whole buffer reads silence.
+        std::vector<float> out (8), delays (8);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int frame = 0; frame < 120; frame += 8)
+            {
+                for (int i = 0; i < 8; ++i)
+                    delays[(size_t) i] = (float) ((frame * 7 + i * 13) % 101);
+                line.readEach (channel, delays.data(), out.data(), 8);
+                for (const auto x : out)
+                    ASSERT_EQ (x, 0.0f) << "channel " << channel << " frame " << frame;
+                line.advance (channel, 8);
+            }
+    }
+}
