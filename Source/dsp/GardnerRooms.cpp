@@ -163,7 +163,9 @@ void GardnerLargeRoom::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 {
     juce::ScopedNoDenormals noDenormals;
 
-    dampingFilter.setCutoff (parameters.dampingFrequency);
+    // The coefficient follows the rate on preparation; here only a new cutoff needs it worked out again.
+    if (! (parameters.dampingFrequency == dampingFilter.getCutoff()))
+        dampingFilter.setCutoff (parameters.dampingFrequency);
 
     // Channels without state of their own are silenced rather than sharing
     // another channel's feedback.

@@ -82,6 +82,7 @@ private:
         void setCutoff (float newCutoffHz);
         void reset();
         float getCoefficient() const noexcept { return coefficient; }
+        float getCutoff() const noexcept { return cutoffHz; }
         float& stateOf (size_t channel) noexcept { return state[channel]; }
 
         // One sample through a channel whose state z is held by the caller.

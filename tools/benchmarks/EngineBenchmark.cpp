@@ -3,7 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-// The whole chain at 48 kHz stereo in 256-sample blocks of noise with the
+// The whole chain at 48 kHz stereo in blocks of noise (256 samples, and 64
+// and 32 at the defaults) with the
 // transport playing at 120 bpm. time_per_frame is the cost of one stereo frame.
 namespace
 {
@@ -22,7 +23,7 @@ namespace
 
     void chainStereoFrame (benchmark::State& state, bool allMixesActive)
     {
-        constexpr int blockSize = 256;
+        const auto blockSize = (int) state.range (0);
         Gyrex3VEvarUvovud<float> engine;
         engine.prepare (48000.0, blockSize, 2);
 
@@ -53,5 +54,5 @@ namespace
     }
 }
 
-BENCHMARK_CAPTURE (chainStereoFrame, defaults, false);
-BENCHMARK_CAPTURE (chainStereoFrame, allMixesActive, true);
+BENCHMARK_CAPTURE (chainStereoFrame, defaults, false)->Arg (256)->Arg (64)->Arg (32);
+BENCHMARK_CAPTURE (chainStereoFrame, allMixesActive, true)->Arg (256);
