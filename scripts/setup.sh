@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the tools need.
+# Installs the Debian packages the build, the tests and the tools need, and
+# any packages named as arguments (scripts/bench.sh adds the peer plug-ins).
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ packages=(
     lilv-utils liblilv-dev
     ardour mda-lv2
     clang libclang-rt-14-dev
+    "$@"
 )
 
 missing=()
