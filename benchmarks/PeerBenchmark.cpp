@@ -1,3 +1,9 @@
+// Runs our LV2 build and peer LV2 plug-ins round-robin in one process, on the
+// same stereo noise at 48 kHz, and reports the median thread CPU time of each
+// instance's run() per frame, beside the cost of Calf Rotary Speaker. It also
+// checks that every instance really processed the audio. Timings are reported,
+// never judged: this is a measuring instrument, not a test.
+
 #include "Callgrind.h"
 #include "Lv2Host.h"
 #include "Results.h"
@@ -17,17 +23,13 @@
 #include <thread>
 #include <vector>
 
+
 // callgrind (--zero-before) forgets what it counted before each call of this.
 extern "C" __attribute__ ((noinline)) void gyrexPeerBenchmarkCountingStarts()
 {
     asm volatile ("");
 }
 
-// Runs our LV2 build and peer LV2 plug-ins round-robin in one process, on the
-// same stereo noise at 48 kHz, and reports the median thread CPU time of each
-// instance's run() per frame, beside the cost of Calf Rotary Speaker. It also
-// checks that every instance really processed the audio. Timings are reported,
-// never judged: this is a measuring instrument, not a test.
 namespace
 {
     constexpr double sampleRate = 48000.0;
