@@ -23,7 +23,6 @@
 #include <thread>
 #include <vector>
 
-
 // callgrind (--zero-before) forgets what it counted before each call of this.
 extern "C" __attribute__ ((noinline)) void gyrexPeerBenchmarkCountingStarts()
 {
