@@ -46,7 +46,7 @@ namespace
 
     // Rounds whose timings are left out while caches and lazily built state settle.
     constexpr int warmUpRounds = 64;
-    constexpr int defaultRounds = 60000;
+    constexpr int defaultRounds = 150000;
 
     const std::string referenceKey = "calf-rotary";
 
