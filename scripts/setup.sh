@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the tools need.
+# Installs the Debian packages the build, the tests and the tools need, and
+# any packages named as arguments (scripts/bench.sh adds the peer plug-ins).
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 
@@ -9,8 +10,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick
     lilv-utils liblilv-dev
-    ardour mda-lv2
+    ardour mda-lv2 calf-plugins
     clang libclang-rt-14-dev
+    "$@"
 )
 
 missing=()
