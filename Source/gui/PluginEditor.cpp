@@ -1,6 +1,5 @@
 #include "gui/PluginEditor.h"
 
-#include "gui/CaptionFormats.h"
 
 #include <BinaryData.h>
 
@@ -13,6 +12,12 @@ namespace
     const juce::Colour grey { 0xff8a8a8a };
 
     enum class SliderKind { bigKnob, smallKnob, horizontal };
+
+    ValueKind kindOf (const juce::String& parameterId)
+    {
+        return std::find_if (parameterTable.begin(), parameterTable.end(),
+                             [&parameterId] (const ParameterInfo& p) { return p.id == parameterId; })->kind;
+    }
 
     juce::Typeface::Ptr regularTypefaceFromResources()
     {
@@ -246,7 +251,6 @@ struct Editor::SliderRow
     juce::Label Editor::* label;
     const char* caption;
     SliderKind kind;
-    CaptionFormats::Format format;
     juce::Rectangle<int> sliderBounds;
     juce::Rectangle<int> labelBounds;
 };
@@ -266,28 +270,27 @@ struct Editor::SyncPair
 const std::array<Editor::SliderRow, 19>& Editor::sliderRows()
 {
     using K = SliderKind;
-    using F = CaptionFormats::Format;
 
     static const std::array<SliderRow, 19> rows {{
-        { &Editor::rotateFixedSlider, &Editor::rotateFixedAttachment, &Editor::rotateFixedLabel, "ROTATE", K::bigKnob,    F::division,     {  55, 100, 100, 100 }, {  56, 207, 100, 20 } },
-        { &Editor::rotateFreeSlider,  &Editor::rotateFreeAttachment,  &Editor::rotateFreeLabel,  "ROTATE", K::bigKnob,    F::time,         {  55, 100, 100, 100 }, {  56, 207, 100, 20 } },
-        { &Editor::shapeSlider,       &Editor::shapeAttachment,       &Editor::shapeLabel,       "SHAPE",  K::bigKnob,    F::percentZero,  { 155, 200, 100, 100 }, { 157, 308, 100, 20 } },
-        { &Editor::spaceSlider,       &Editor::spaceAttachment,       &Editor::spaceLabel,       "SPACE",  K::bigKnob,    F::percent,      { 544, 200, 100, 100 }, { 545, 308, 100, 20 } },
-        { &Editor::echoFixedSlider,   &Editor::echoFixedAttachment,   &Editor::echoFixedLabel,   "ECHO",   K::bigKnob,    F::division,     { 644, 100, 100, 100 }, { 645, 207, 100, 20 } },
-        { &Editor::echoFreeSlider,    &Editor::echoFreeAttachment,    &Editor::echoFreeLabel,    "ECHO",   K::bigKnob,    F::time,         { 644, 100, 100, 100 }, { 645, 207, 100, 20 } },
-        { &Editor::gainColorSlider,   &Editor::gainColorAttachment,   &Editor::gainColorLabel,   "COLOR",  K::smallKnob,  F::percent,      {  61, 376, 37, 37 },   {  46, 414, 70, 20 } },
-        { &Editor::gainMixSlider,     &Editor::gainMixAttachment,     &Editor::gainMixLabel,     "MIX",    K::smallKnob,  F::percent,      { 113, 376, 37, 37 },   {  98, 414, 70, 20 } },
-        { &Editor::filterFreqSlider,  &Editor::filterFreqAttachment,  &Editor::filterFreqLabel,  "FREQ",   K::smallKnob,  F::frequency,    { 208, 376, 37, 37 },   { 193, 414, 70, 20 } },
-        { &Editor::filterMixSlider,   &Editor::filterMixAttachment,   &Editor::filterMixLabel,   "MIX",    K::smallKnob,  F::percent,      { 260, 376, 37, 37 },   { 245, 414, 70, 20 } },
-        { &Editor::widthPanSlider,    &Editor::widthPanAttachment,    &Editor::widthPanLabel,    "PAN",    K::smallKnob,  F::percentZero,  { 356, 376, 37, 37 },   { 341, 414, 70, 20 } },
-        { &Editor::widthMixSlider,    &Editor::widthMixAttachment,    &Editor::widthMixLabel,    "MIX",    K::smallKnob,  F::percentZero,  { 407, 376, 37, 37 },   { 392, 414, 70, 20 } },
-        { &Editor::bendRangeSlider,   &Editor::bendRangeAttachment,   &Editor::bendRangeLabel,   "RANGE",  K::smallKnob,  F::percent,      { 503, 376, 37, 37 },   { 488, 414, 70, 20 } },
-        { &Editor::bendMixSlider,     &Editor::bendMixAttachment,     &Editor::bendMixLabel,     "MIX",    K::smallKnob,  F::percent,      { 554, 376, 37, 37 },   { 539, 414, 70, 20 } },
-        { &Editor::sliceTimeSlider,   &Editor::sliceTimeAttachment,   &Editor::sliceTimeLabel,   "TIME",   K::smallKnob,  F::time,         { 650, 376, 37, 37 },   { 635, 414, 70, 20 } },
-        { &Editor::sliceMixSlider,    &Editor::sliceMixAttachment,    &Editor::sliceMixLabel,    "MIX",    K::smallKnob,  F::percent,      { 701, 376, 37, 37 },   { 686, 414, 70, 20 } },
-        { &Editor::inputSlider,       &Editor::inputAttachment,       &Editor::inputLabel,       "IN",     K::horizontal, F::decibelZero,  {  16, 455, 178, 15 },  {  56, 473, 100, 20 } },
-        { &Editor::mixSlider,         &Editor::mixAttachment,         &Editor::mixLabel,         "MIX",    K::horizontal, F::percent,      { 311, 455, 178, 15 },  { 350, 473, 100, 20 } },
-        { &Editor::outputSlider,      &Editor::outputAttachment,      &Editor::outputLabel,      "OUT",    K::horizontal, F::decibelZero,  { 605, 455, 178, 15 },  { 645, 473, 100, 20 } }
+        { &Editor::rotateFixedSlider, &Editor::rotateFixedAttachment, &Editor::rotateFixedLabel, "ROTATE", K::bigKnob,    {  55, 100, 100, 100 }, {  56, 207, 100, 20 } },
+        { &Editor::rotateFreeSlider,  &Editor::rotateFreeAttachment,  &Editor::rotateFreeLabel,  "ROTATE", K::bigKnob,    {  55, 100, 100, 100 }, {  56, 207, 100, 20 } },
+        { &Editor::shapeSlider,       &Editor::shapeAttachment,       &Editor::shapeLabel,       "SHAPE",  K::bigKnob,    { 155, 200, 100, 100 }, { 157, 308, 100, 20 } },
+        { &Editor::spaceSlider,       &Editor::spaceAttachment,       &Editor::spaceLabel,       "SPACE",  K::bigKnob,    { 544, 200, 100, 100 }, { 545, 308, 100, 20 } },
+        { &Editor::echoFixedSlider,   &Editor::echoFixedAttachment,   &Editor::echoFixedLabel,   "ECHO",   K::bigKnob,    { 644, 100, 100, 100 }, { 645, 207, 100, 20 } },
+        { &Editor::echoFreeSlider,    &Editor::echoFreeAttachment,    &Editor::echoFreeLabel,    "ECHO",   K::bigKnob,    { 644, 100, 100, 100 }, { 645, 207, 100, 20 } },
+        { &Editor::gainColorSlider,   &Editor::gainColorAttachment,   &Editor::gainColorLabel,   "COLOR",  K::smallKnob,  {  61, 376, 37, 37 },   {  46, 414, 70, 20 } },
+        { &Editor::gainMixSlider,     &Editor::gainMixAttachment,     &Editor::gainMixLabel,     "MIX",    K::smallKnob,  { 113, 376, 37, 37 },   {  98, 414, 70, 20 } },
+        { &Editor::filterFreqSlider,  &Editor::filterFreqAttachment,  &Editor::filterFreqLabel,  "FREQ",   K::smallKnob,  { 208, 376, 37, 37 },   { 193, 414, 70, 20 } },
+        { &Editor::filterMixSlider,   &Editor::filterMixAttachment,   &Editor::filterMixLabel,   "MIX",    K::smallKnob,  { 260, 376, 37, 37 },   { 245, 414, 70, 20 } },
+        { &Editor::widthPanSlider,    &Editor::widthPanAttachment,    &Editor::widthPanLabel,    "PAN",    K::smallKnob,  { 356, 376, 37, 37 },   { 341, 414, 70, 20 } },
+        { &Editor::widthMixSlider,    &Editor::widthMixAttachment,    &Editor::widthMixLabel,    "MIX",    K::smallKnob,  { 407, 376, 37, 37 },   { 392, 414, 70, 20 } },
+        { &Editor::bendRangeSlider,   &Editor::bendRangeAttachment,   &Editor::bendRangeLabel,   "RANGE",  K::smallKnob,  { 503, 376, 37, 37 },   { 488, 414, 70, 20 } },
+        { &Editor::bendMixSlider,     &Editor::bendMixAttachment,     &Editor::bendMixLabel,     "MIX",    K::smallKnob,  { 554, 376, 37, 37 },   { 539, 414, 70, 20 } },
+        { &Editor::sliceTimeSlider,   &Editor::sliceTimeAttachment,   &Editor::sliceTimeLabel,   "TIME",   K::smallKnob,  { 650, 376, 37, 37 },   { 635, 414, 70, 20 } },
+        { &Editor::sliceMixSlider,    &Editor::sliceMixAttachment,    &Editor::sliceMixLabel,    "MIX",    K::smallKnob,  { 701, 376, 37, 37 },   { 686, 414, 70, 20 } },
+        { &Editor::inputSlider,       &Editor::inputAttachment,       &Editor::inputLabel,       "IN",     K::horizontal, {  16, 455, 178, 15 },  {  56, 473, 100, 20 } },
+        { &Editor::mixSlider,         &Editor::mixAttachment,         &Editor::mixLabel,         "MIX",    K::horizontal, { 311, 455, 178, 15 },  { 350, 473, 100, 20 } },
+        { &Editor::outputSlider,      &Editor::outputAttachment,      &Editor::outputLabel,      "OUT",    K::horizontal, { 605, 455, 178, 15 },  { 645, 473, 100, 20 } }
     }};
 
     return rows;
@@ -329,8 +332,7 @@ void Editor::forEachControl (SliderFunction&& onSlider, SwitchFunction&& onSwitc
 Editor::ZRGyrex3VEvarUvovudAudioProcessorEditor (ZRGyrex3VEvarUvovudAudioProcessor& owner,
                                                  juce::AudioProcessorValueTreeState& tree)
     : AudioProcessorEditor (owner),
-      valueTreeState (tree),
-      noteDivisionNames (::noteDivisionNames.data(), numNoteDivisions)
+      valueTreeState (tree)
 {
     initializeControls();
     setSize (800, 500);
@@ -424,7 +426,7 @@ void Editor::initializeControls()
 
         label.onEditorShow = [this, &row, &parameterId] { preFill (row, parameterId); };
 
-        if (row.format == CaptionFormats::Format::division)
+        if (kindOf (parameterId) == ValueKind::division)
             label.onEditorHide = [this, &row, &parameterId] { enterDivision (row, parameterId); };
         else
             label.onTextChange = [this, &row, &parameterId] { enterNumber (row, parameterId); };
@@ -462,7 +464,8 @@ void Editor::showSyncPair (const SyncPair& pair)
 //==============================================================================
 juce::String Editor::valueText (const SliderRow& row, const juce::String& parameterId) const
 {
-    return CaptionFormats::format (row.format, valueTreeState.getRawParameterValue (parameterId)->load(), noteDivisionNames);
+    juce::ignoreUnused (row);
+    return ParameterFormats::captionText (kindOf (parameterId), valueTreeState.getRawParameterValue (parameterId)->load());
 }
 
 void Editor::showValue (const SliderRow& row, const juce::String& parameterId)
@@ -495,7 +498,7 @@ void Editor::enterNumber (const SliderRow& row, const juce::String& parameterId)
     // Text the value already reads as is no request to change it: a shown
     // "1.23 s" stands for anything from 1230 to 1239 ms.
     if (text != valueText (row, parameterId))
-        setAsOneGesture (*valueTreeState.getParameter (parameterId), CaptionFormats::typedValue (text, row.format));
+        setAsOneGesture (*valueTreeState.getParameter (parameterId), ParameterFormats::typedNumber (kindOf (parameterId), text));
 
     showCaption (row);
 }
@@ -507,7 +510,7 @@ void Editor::enterDivision (const SliderRow& row, const juce::String& parameterI
     if (text == row.caption)
         return;
 
-    const auto index = CaptionFormats::typedDivision (text, noteDivisionNames);
+    const auto index = ParameterFormats::typedDivision (text);
 
     // Unknown names stay in the caption until the next drag.
     if (index < 0)

@@ -125,7 +125,5 @@ private:
     BigLabelLookAndFeel bigLabelLookAndFeel;
     SmallLabelLookAndFeel smallLabelLookAndFeel;
 
-    const juce::StringArray noteDivisionNames;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZRGyrex3VEvarUvovudAudioProcessorEditor)
 };
