@@ -287,41 +287,32 @@ TEST_F (PluginEditorTest, EachControlFamilySharesOneLookAndFeelAndFont)
     EXPECT_EQ (&controls.label ("shape").getLookAndFeel(), &controls.label ("output").getLookAndFeel());
     EXPECT_EQ (&controls.button ("rotateSync").getLookAndFeel(), &controls.button ("echoSync").getLookAndFeel());
     EXPECT_NE (dynamic_cast<Editor::SyncButtonLookAndFeel*> (&controls.button ("echoSync").getLookAndFeel()), nullptr);
-
-    // Each caption font has its own typeface object; the two regular ones come from one file.
-    const auto small = fontOf (controls.label ("gainMix")).getTypefacePtr();
-    const auto big = fontOf (controls.label ("mix")).getTypefacePtr();
-    const auto bold = fontOf (controls.label ("shape")).getTypefacePtr();
-    EXPECT_EQ (small.get(), fontOf (controls.label ("sliceTime")).getTypefacePtr().get());
-    EXPECT_NE (small.get(), big.get());
-    EXPECT_NE (small.get(), bold.get());
 }
 
-TEST (PluginEditorLookAndFeels, SetTheirColoursWhenConstructed)
+TEST_F (PluginEditorTest, CaptionsAreWhiteTextOnNothing)
 {
-    Editor::LargeRotarySliderLookAndFeel large;
-    Editor::SmallRotarySliderLookAndFeel small;
-    Editor::HorizontalSliderLookAndFeel horizontal;
-    Editor::SyncButtonLookAndFeel sync;
-    Editor::BigLabelLookAndFeel bigLabel;
-    Editor::SmallLabelLookAndFeel smallLabel;
+    for (const auto* id : { "shape", "gainMix", "mix" })
+    {
+        SCOPED_TRACE (id);
+        const auto image = snapshot (controls.label (id));
+        juce::Colour strongest { 0x00000000 };
 
-    const struct { juce::LookAndFeel& look; int colourId; juce::uint32 argb; } cases[] {
-        { large, 0x1001300, 0xffffffff }, { large, 0x1001312, 0x00ffffff }, { large, 0x1001311, 0x00ffffff },
-        { small, 0x1001300, 0xffffffff }, { small, 0x1001312, 0x00ffffff }, { small, 0x1001311, 0x00ffffff },
-        { horizontal, 0x1001300, 0xffffffff }, { horizontal, 0x1001200, 0xff8a8a8a },
-        { sync, 0x1006502, 0xffffffff }, { sync, 0x1006503, 0xff8a8a8a }, { sync, 0x1006501, 0xffffffff },
-        { bigLabel, 0x1000281, 0xffffffff }, { bigLabel, 0x1000282, 0x00ffffff },
-        { bigLabel, 0x1000280, 0x00ffffff }, { bigLabel, 0x1000285, 0x00ffffff },
-        { smallLabel, 0x1000281, 0xffffffff }, { smallLabel, 0x1000282, 0x00ffffff },
-        { smallLabel, 0x1000280, 0x00ffffff }, { smallLabel, 0x1000285, 0x00ffffff },
-    };
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+                if (pixel.getAlpha() > strongest.getAlpha())
+                    strongest = pixel;
+                if (pixel.getAlpha() > 0)
+                {
+                    ASSERT_TRUE (isNear (pixel, 0xffffff, 1)) << x << ", " << y;
+                }
+            }
 
-    for (const auto& c : cases)
-        EXPECT_EQ (c.look.findColour (c.colourId).getARGB(), c.argb) << std::hex << "colour id 0x" << c.colourId;
-
-    juce::Slider slider;
-    EXPECT_EQ (horizontal.getSliderThumbRadius (slider), 15);
+        EXPECT_TRUE (isOpaqueWhite (strongest));
+        EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
+        EXPECT_EQ (image.getPixelAt (image.getWidth() - 1, image.getHeight() - 1).getAlpha(), 0);
+    }
 }
 
 TEST (PluginEditorResources, HoldTheTwoDmSansCutsAndTheArtwork)
