@@ -1,4 +1,5 @@
 // Tests of the plug-in window: its controls' wiring to the parameters, their layout over the artwork, their drawing and caption entry.
+#include "dsp/NoteDivisions.h"
 #include "gui/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 
@@ -1032,7 +1033,9 @@ TEST_F (OnScreenEditorTest, TypingIntoEachCaptionSetsItsOwnParameterAndNoOther)
 
             SCOPED_TRACE (id);
             const auto target = parameter (id).convertFrom0to1 (0.25f);
-            const auto isDivision = id.endsWith ("Fixed");
+            // A division's whole steps number the note divisions.
+            const auto& range = parameter (id).getNormalisableRange();
+            const auto isDivision = range.interval == 1.0f && (int) (range.end - range.start) + 1 == numNoteDivisions;
             const auto text = isDivision ? juce::String (noteDivisionNames[(size_t) target]) : juce::String (target);
 
             const auto before = allValues();

@@ -1,4 +1,5 @@
 // Tests of the parameters as a host sees them: their set, order, ranges, defaults and text.
+#include "dsp/NoteDivisions.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
