@@ -1,6 +1,5 @@
+// The plug-in window: the artwork, the layout of the controls over it, and what the controls do.
 #include "gui/PluginEditor.h"
-
-#include "gui/CaptionFormats.h"
 
 #include <BinaryData.h>
 
@@ -10,19 +9,7 @@ using Editor = ZRGyrex3VEvarUvovudAudioProcessorEditor;
 
 namespace
 {
-    const juce::Colour grey { 0xff8a8a8a };
-
-    enum class SliderKind { bigKnob, smallKnob, horizontal };
-
-    juce::Typeface::Ptr regularTypefaceFromResources()
-    {
-        return juce::Typeface::createSystemTypefaceFor (BinaryData::DMSansRegular_ttf, (size_t) BinaryData::DMSansRegular_ttfSize);
-    }
-
-    juce::Typeface::Ptr boldTypefaceFromResources()
-    {
-        return juce::Typeface::createSystemTypefaceFor (BinaryData::DMSansBold_ttf, (size_t) BinaryData::DMSansBold_ttfSize);
-    }
+    enum class SliderFamily { bigKnob, smallKnob, horizontal };
 
     // A typed value is one complete edit: hosts that record automation while a
     // control is touched, and VST3's edit calls, need its start and end as for a drag.
@@ -33,319 +20,111 @@ namespace
         parameter.endChangeGesture();
     }
 
-    // Only the thumb of the framework's rotary drawing stays visible.
-    void setKnobColours (juce::LookAndFeel& look)
+    template <typename Rows>
+    size_t rowOf (const Rows& rows, ParameterIndex parameter)
     {
-        look.setColour (juce::Slider::thumbColourId, juce::Colours::white);
-        look.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentWhite);
-        look.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentWhite);
-    }
-
-    // Plain white caption text, nothing around it, not even while editing.
-    void setCaptionColours (juce::LookAndFeel& look)
-    {
-        look.setColour (juce::Label::textColourId, juce::Colours::white);
-        look.setColour (juce::Label::outlineColourId, juce::Colours::transparentWhite);
-        look.setColour (juce::Label::backgroundColourId, juce::Colours::transparentWhite);
-        look.setColour (juce::Label::outlineWhenEditingColourId, juce::Colours::transparentWhite);
-    }
-
-    // The text field a caption opens shows its text centred, like the caption.
-    void fillCaptionEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& textEditor)
-    {
-        if (textEditor.getJustificationType() != juce::Justification::centred)
-            textEditor.setJustification (juce::Justification::centred);
-
-        const auto background = textEditor.findColour (juce::TextEditor::backgroundColourId);
-
-        if (dynamic_cast<juce::AlertWindow*> (textEditor.getParentComponent()) != nullptr)
-        {
-            g.setColour (background);
-            g.fillRect (0, 0, width, height);
-        }
-        else
-        {
-            g.fillAll (background);
-        }
+        const auto row = std::find_if (rows.begin(), rows.end(), [parameter] (const auto& r) { return r.parameter == parameter; });
+        jassert (row != rows.end());
+        return (size_t) std::distance (rows.begin(), row);
     }
 }
 
-//==============================================================================
-Editor::LargeRotarySliderLookAndFeel::LargeRotarySliderLookAndFeel()
-{
-    setKnobColours (*this);
-}
-
-juce::Slider::SliderLayout Editor::LargeRotarySliderLookAndFeel::getSliderLayout (juce::Slider& slider)
-{
-    return LookAndFeel_V2::getSliderLayout (slider);
-}
-
-//==============================================================================
-Editor::SmallRotarySliderLookAndFeel::SmallRotarySliderLookAndFeel()
-{
-    setKnobColours (*this);
-}
-
-void Editor::SmallRotarySliderLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                                             float rotaryStartAngle, float rotaryEndAngle, juce::Slider&)
-{
-    const auto radius = (float) (juce::jmin (width / 2, height / 2) * (double) 0.85f);
-
-    juce::Path needle;
-    needle.addRoundedRectangle (-0.05f * radius, -radius - 2.8f, 0.1f * radius, 0.95f * radius, 0.2f);
-
-    const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
-    needle.applyTransform (juce::AffineTransform::rotation (angle)
-                               .translated ((float) x + (float) width * 0.5f, (float) y + (float) height * 0.5f + 1.0f));
-
-    g.setColour (juce::Colours::white);
-    g.fillPath (needle);
-}
-
-juce::Slider::SliderLayout Editor::SmallRotarySliderLookAndFeel::getSliderLayout (juce::Slider& slider)
-{
-    return LookAndFeel_V2::getSliderLayout (slider);
-}
-
-//==============================================================================
-Editor::HorizontalSliderLookAndFeel::HorizontalSliderLookAndFeel()
-{
-    setColour (juce::Slider::thumbColourId, juce::Colours::white);
-    setColour (juce::Slider::backgroundColourId, grey);
-}
-
-void Editor::HorizontalSliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                                            float minSliderPos, float maxSliderPos,
-                                                            juce::Slider::SliderStyle style, juce::Slider& slider)
-{
-    if (slider.isBar() || slider.isTwoValue() || slider.isThreeValue())
-    {
-        LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
-        return;
-    }
-
-    // A thin grey line, the value part of it in white, and a round thumb.
-    const auto horizontal = slider.isHorizontal();
-    const juce::Point<float> start { horizontal ? (float) x : (float) x + (float) width * 0.5f,
-                                     horizontal ? (float) y + (float) height * 0.5f : (float) (y + height) };
-    const juce::Point<float> end { horizontal ? (float) (x + width) : start.x,
-                                   horizontal ? start.y : (float) y };
-    const juce::Point<float> thumb { horizontal ? sliderPos : start.x,
-                                     horizontal ? start.y : sliderPos };
-    const juce::PathStrokeType stroke { 2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
-
-    juce::Path backgroundTrack;
-    backgroundTrack.startNewSubPath (start);
-    backgroundTrack.lineTo (end);
-    g.setColour (slider.findColour (juce::Slider::backgroundColourId));
-    g.strokePath (backgroundTrack, stroke);
-
-    juce::Path valueTrack;
-    valueTrack.startNewSubPath (start);
-    valueTrack.lineTo (thumb);
-    g.setColour (slider.findColour (juce::Slider::trackColourId));
-    g.strokePath (valueTrack, stroke);
-
-    const auto thumbSize = (float) getSliderThumbRadius (slider);
-    g.setColour (slider.findColour (juce::Slider::thumbColourId));
-    g.fillEllipse (juce::Rectangle<float> (thumbSize, thumbSize).withCentre (thumb));
-}
-
-int Editor::HorizontalSliderLookAndFeel::getSliderThumbRadius (juce::Slider&)
-{
-    return 15;
-}
-
-juce::Slider::SliderLayout Editor::HorizontalSliderLookAndFeel::getSliderLayout (juce::Slider& slider)
-{
-    return LookAndFeel_V2::getSliderLayout (slider);
-}
-
-//==============================================================================
-Editor::SyncButtonLookAndFeel::SyncButtonLookAndFeel()
-{
-    setColour (juce::ToggleButton::tickColourId, juce::Colours::white);
-    setColour (juce::ToggleButton::tickDisabledColourId, grey);
-    setColour (juce::ToggleButton::textColourId, juce::Colours::white);
-}
-
-void Editor::SyncButtonLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
-                                                      bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
-{
-    static const auto typeface = regularTypefaceFromResources();
-
-    const auto fontSize = juce::jmin (15.0f, (float) button.getHeight() * 0.75f);
-    const auto tickWidth = fontSize * 1.1f;
-
-    // Draws the circle and picks the caption colour for this state, so it comes first.
-    drawTickBox (g, button, 0.0f, ((float) button.getHeight() - tickWidth) * 0.5f, tickWidth, tickWidth,
-                 button.getToggleState(), button.isEnabled(), shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
-
-    g.setColour (button.findColour (juce::ToggleButton::textColourId));
-
-    auto font = juce::Font (typeface).withHeight (14.0f);
-    font.setStyleFlags (font.getStyleFlags() & (juce::Font::italic | juce::Font::underlined));
-    font.setHorizontalScale (1.1f);
-    g.setFont (font);
-
-    if (! button.isEnabled())
-        g.setOpacity (0.5f);
-
-    g.drawFittedText (button.getButtonText(), juce::Rectangle<int> (15, -3, button.getWidth(), button.getHeight()),
-                      juce::Justification::centredLeft, 1);
-}
-
-void Editor::SyncButtonLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y, float, float,
-                                                 bool ticked, bool, bool, bool)
-{
-    const juce::Rectangle<float> circle { x, y, 10.0f, 10.0f };
-
-    g.setColour (component.findColour (juce::ToggleButton::tickDisabledColourId));
-    g.drawEllipse (circle, 1.0f);
-
-    if (ticked)
-    {
-        g.setColour (component.findColour (juce::ToggleButton::tickColourId));
-        g.fillEllipse (circle);
-    }
-
-    setColour (juce::ToggleButton::textColourId, ticked ? juce::Colours::white : grey);
-}
-
-//==============================================================================
-Editor::BigLabelLookAndFeel::BigLabelLookAndFeel()
-{
-    setCaptionColours (*this);
-}
-
-void Editor::BigLabelLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& textEditor)
-{
-    fillCaptionEditorBackground (g, width, height, textEditor);
-}
-
-void Editor::BigLabelLookAndFeel::drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) {}
-
-Editor::SmallLabelLookAndFeel::SmallLabelLookAndFeel()
-{
-    setCaptionColours (*this);
-}
-
-void Editor::SmallLabelLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& textEditor)
-{
-    fillCaptionEditorBackground (g, width, height, textEditor);
-}
-
-void Editor::SmallLabelLookAndFeel::drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) {}
-
-//==============================================================================
 struct Editor::SliderRow
 {
-    juce::Slider Editor::* slider;
-    std::unique_ptr<SliderAttachment> Editor::* attachment;
-    juce::Label Editor::* label;
+    ParameterIndex parameter;
     const char* caption;
-    SliderKind kind;
-    CaptionFormats::Format format;
+    SliderFamily family;
     juce::Rectangle<int> sliderBounds;
     juce::Rectangle<int> labelBounds;
 };
 
-struct Editor::SyncPair
+// The note-division knob shows while the switch is on, the free one while it is off.
+struct Editor::SwitchRow
 {
-    const juce::String& switchId;
-    juce::ToggleButton Editor::* button;
-    std::unique_ptr<ButtonAttachment> Editor::* attachment;
-    juce::Slider Editor::* fixedSlider;
-    juce::Slider Editor::* freeSlider;
-    juce::Label Editor::* fixedLabel;
-    juce::Label Editor::* freeLabel;
+    ParameterIndex parameter;
+    ParameterIndex fixedKnob;
+    ParameterIndex freeKnob;
     juce::Rectangle<int> bounds;
 };
 
-const std::array<Editor::SliderRow, 19>& Editor::sliderRows()
+const std::array<Editor::SliderRow, Editor::numSliders>& Editor::sliderRows()
 {
-    using K = SliderKind;
-    using F = CaptionFormats::Format;
+    using P = ParameterIndex;
+    using F = SliderFamily;
 
-    static const std::array<SliderRow, 19> rows {{
-        { &Editor::rotateFixedSlider, &Editor::rotateFixedAttachment, &Editor::rotateFixedLabel, "ROTATE", K::bigKnob,    F::division,     {  55, 100, 100, 100 }, {  56, 207, 100, 20 } },
-        { &Editor::rotateFreeSlider,  &Editor::rotateFreeAttachment,  &Editor::rotateFreeLabel,  "ROTATE", K::bigKnob,    F::time,         {  55, 100, 100, 100 }, {  56, 207, 100, 20 } },
-        { &Editor::shapeSlider,       &Editor::shapeAttachment,       &Editor::shapeLabel,       "SHAPE",  K::bigKnob,    F::percentZero,  { 155, 200, 100, 100 }, { 157, 308, 100, 20 } },
-        { &Editor::spaceSlider,       &Editor::spaceAttachment,       &Editor::spaceLabel,       "SPACE",  K::bigKnob,    F::percent,      { 544, 200, 100, 100 }, { 545, 308, 100, 20 } },
-        { &Editor::echoFixedSlider,   &Editor::echoFixedAttachment,   &Editor::echoFixedLabel,   "ECHO",   K::bigKnob,    F::division,     { 644, 100, 100, 100 }, { 645, 207, 100, 20 } },
-        { &Editor::echoFreeSlider,    &Editor::echoFreeAttachment,    &Editor::echoFreeLabel,    "ECHO",   K::bigKnob,    F::time,         { 644, 100, 100, 100 }, { 645, 207, 100, 20 } },
-        { &Editor::gainColorSlider,   &Editor::gainColorAttachment,   &Editor::gainColorLabel,   "COLOR",  K::smallKnob,  F::percent,      {  61, 376, 37, 37 },   {  46, 414, 70, 20 } },
-        { &Editor::gainMixSlider,     &Editor::gainMixAttachment,     &Editor::gainMixLabel,     "MIX",    K::smallKnob,  F::percent,      { 113, 376, 37, 37 },   {  98, 414, 70, 20 } },
-        { &Editor::filterFreqSlider,  &Editor::filterFreqAttachment,  &Editor::filterFreqLabel,  "FREQ",   K::smallKnob,  F::frequency,    { 208, 376, 37, 37 },   { 193, 414, 70, 20 } },
-        { &Editor::filterMixSlider,   &Editor::filterMixAttachment,   &Editor::filterMixLabel,   "MIX",    K::smallKnob,  F::percent,      { 260, 376, 37, 37 },   { 245, 414, 70, 20 } },
-        { &Editor::widthPanSlider,    &Editor::widthPanAttachment,    &Editor::widthPanLabel,    "PAN",    K::smallKnob,  F::percentZero,  { 356, 376, 37, 37 },   { 341, 414, 70, 20 } },
-        { &Editor::widthMixSlider,    &Editor::widthMixAttachment,    &Editor::widthMixLabel,    "MIX",    K::smallKnob,  F::percentZero,  { 407, 376, 37, 37 },   { 392, 414, 70, 20 } },
-        { &Editor::bendRangeSlider,   &Editor::bendRangeAttachment,   &Editor::bendRangeLabel,   "RANGE",  K::smallKnob,  F::percent,      { 503, 376, 37, 37 },   { 488, 414, 70, 20 } },
-        { &Editor::bendMixSlider,     &Editor::bendMixAttachment,     &Editor::bendMixLabel,     "MIX",    K::smallKnob,  F::percent,      { 554, 376, 37, 37 },   { 539, 414, 70, 20 } },
-        { &Editor::sliceTimeSlider,   &Editor::sliceTimeAttachment,   &Editor::sliceTimeLabel,   "TIME",   K::smallKnob,  F::time,         { 650, 376, 37, 37 },   { 635, 414, 70, 20 } },
-        { &Editor::sliceMixSlider,    &Editor::sliceMixAttachment,    &Editor::sliceMixLabel,    "MIX",    K::smallKnob,  F::percent,      { 701, 376, 37, 37 },   { 686, 414, 70, 20 } },
-        { &Editor::inputSlider,       &Editor::inputAttachment,       &Editor::inputLabel,       "IN",     K::horizontal, F::decibelZero,  {  16, 455, 178, 15 },  {  56, 473, 100, 20 } },
-        { &Editor::mixSlider,         &Editor::mixAttachment,         &Editor::mixLabel,         "MIX",    K::horizontal, F::percent,      { 311, 455, 178, 15 },  { 350, 473, 100, 20 } },
-        { &Editor::outputSlider,      &Editor::outputAttachment,      &Editor::outputLabel,      "OUT",    K::horizontal, F::decibelZero,  { 605, 455, 178, 15 },  { 645, 473, 100, 20 } }
+    static const std::array<SliderRow, numSliders> rows {{
+        { P::rotateFixed, "ROTATE", F::bigKnob,    {  55, 100, 100, 100 }, {  56, 207, 100, 20 } },
+        { P::rotateFree,  "ROTATE", F::bigKnob,    {  55, 100, 100, 100 }, {  56, 207, 100, 20 } },
+        { P::shape,       "SHAPE",  F::bigKnob,    { 155, 200, 100, 100 }, { 157, 308, 100, 20 } },
+        { P::space,       "SPACE",  F::bigKnob,    { 544, 200, 100, 100 }, { 545, 308, 100, 20 } },
+        { P::echoFixed,   "ECHO",   F::bigKnob,    { 644, 100, 100, 100 }, { 645, 207, 100, 20 } },
+        { P::echoFree,    "ECHO",   F::bigKnob,    { 644, 100, 100, 100 }, { 645, 207, 100, 20 } },
+        { P::gainColor,   "COLOR",  F::smallKnob,  {  61, 376, 37, 37 },   {  46, 414, 70, 20 } },
+        { P::gainMix,     "MIX",    F::smallKnob,  { 113, 376, 37, 37 },   {  98, 414, 70, 20 } },
+        { P::filterFreq,  "FREQ",   F::smallKnob,  { 208, 376, 37, 37 },   { 193, 414, 70, 20 } },
+        { P::filterMix,   "MIX",    F::smallKnob,  { 260, 376, 37, 37 },   { 245, 414, 70, 20 } },
+        { P::widthPan,    "PAN",    F::smallKnob,  { 356, 376, 37, 37 },   { 341, 414, 70, 20 } },
+        { P::widthMix,    "MIX",    F::smallKnob,  { 407, 376, 37, 37 },   { 392, 414, 70, 20 } },
+        { P::bendRange,   "RANGE",  F::smallKnob,  { 503, 376, 37, 37 },   { 488, 414, 70, 20 } },
+        { P::bendMix,     "MIX",    F::smallKnob,  { 554, 376, 37, 37 },   { 539, 414, 70, 20 } },
+        { P::sliceTime,   "TIME",   F::smallKnob,  { 650, 376, 37, 37 },   { 635, 414, 70, 20 } },
+        { P::sliceMix,    "MIX",    F::smallKnob,  { 701, 376, 37, 37 },   { 686, 414, 70, 20 } },
+        { P::input,       "IN",     F::horizontal, {  16, 455, 178, 15 },  {  56, 473, 100, 20 } },
+        { P::mix,         "MIX",    F::horizontal, { 311, 455, 178, 15 },  { 350, 473, 100, 20 } },
+        { P::output,      "OUT",    F::horizontal, { 605, 455, 178, 15 },  { 645, 473, 100, 20 } }
     }};
 
     return rows;
 }
 
-const std::array<Editor::SyncPair, 2>& Editor::syncPairs()
+const std::array<Editor::SwitchRow, (size_t) numSwitches>& Editor::switchRows()
 {
-    static const std::array<SyncPair, 2> pairs {{
-        { rotateSyncID, &Editor::rotateSyncButton, &Editor::rotateSyncAttachment,
-          &Editor::rotateFixedSlider, &Editor::rotateFreeSlider, &Editor::rotateFixedLabel, &Editor::rotateFreeLabel, {  84, 234, 50, 20 } },
-        { echoSyncID, &Editor::echoSyncButton, &Editor::echoSyncAttachment,
-          &Editor::echoFixedSlider, &Editor::echoFreeSlider, &Editor::echoFixedLabel, &Editor::echoFreeLabel, { 673, 234, 50, 20 } }
+    using P = ParameterIndex;
+
+    static const std::array<SwitchRow, (size_t) numSwitches> rows {{
+        { P::rotateSync, P::rotateFixed, P::rotateFree, {  84, 234, 50, 20 } },
+        { P::echoSync,   P::echoFixed,   P::echoFree,   { 673, 234, 50, 20 } }
     }};
 
-    return pairs;
+    return rows;
 }
 
 template <typename SliderFunction, typename SwitchFunction>
 void Editor::forEachControl (SliderFunction&& onSlider, SwitchFunction&& onSwitch)
 {
-    const auto& pairs = syncPairs();
-    auto row = sliderRows().begin();
-
-    for (const auto& parameter : parameterTable)
+    for (int i = 0; i < numParameters; ++i)
     {
-        const auto pair = std::find_if (pairs.begin(), pairs.end(),
-                                        [&parameter] (const SyncPair& p) { return p.switchId == parameter.id; });
+        const auto parameter = (ParameterIndex) i;
 
-        if (pair != pairs.end())
-            onSwitch (*pair);
+        if (parameterInfo (parameter).kind == ValueKind::onOff)
+        {
+            const auto row = rowOf (switchRows(), parameter);
+            onSwitch (switchRows()[row], switches[row]);
+        }
         else
-            onSlider (*row++, parameter.id);
+        {
+            const auto row = rowOf (sliderRows(), parameter);
+            onSlider (sliderRows()[row], sliders[row]);
+        }
     }
+}
 
-    jassert (row == sliderRows().end());
+Editor::SliderControl& Editor::sliderFor (ParameterIndex parameter)
+{
+    return sliders[rowOf (sliderRows(), parameter)];
 }
 
 //==============================================================================
 Editor::ZRGyrex3VEvarUvovudAudioProcessorEditor (ZRGyrex3VEvarUvovudAudioProcessor& owner,
                                                  juce::AudioProcessorValueTreeState& tree)
     : AudioProcessorEditor (owner),
-      valueTreeState (tree),
-      noteDivisionNames (::noteDivisionNames.data(), numNoteDivisions)
+      valueTreeState (tree)
 {
-    initializeControls();
+    // Added in the order of the parameter table, so that the stacking and
+    // keyboard order of the controls follow it.
+    forEachControl ([this] (const SliderRow& row, SliderControl& control) { initializeSlider (row, control); },
+                    [this] (const SwitchRow& row, SwitchControl& control) { initializeSwitch (row, control); });
     setSize (800, 500);
-}
-
-Editor::~ZRGyrex3VEvarUvovudAudioProcessorEditor()
-{
-    // The look-and-feels are declared after the controls and so destroyed first:
-    // no control may still point at one by then.
-    forEachControl ([this] (const SliderRow& row, const juce::String&)
-                    {
-                        (this->*row.slider).setLookAndFeel (nullptr);
-                        (this->*row.label).setLookAndFeel (nullptr);
-                    },
-                    [this] (const SyncPair& pair) { (this->*pair.button).setLookAndFeel (nullptr); });
 }
 
 void Editor::paint (juce::Graphics& g)
@@ -361,158 +140,148 @@ void Editor::paint (juce::Graphics& g)
 
 void Editor::resized()
 {
-    forEachControl ([this] (const SliderRow& row, const juce::String&)
+    forEachControl ([] (const SliderRow& row, SliderControl& control)
                     {
-                        (this->*row.slider).setBounds (row.sliderBounds);
-                        (this->*row.label).setBounds (row.labelBounds);
+                        control.slider.setBounds (row.sliderBounds);
+                        control.label.setBounds (row.labelBounds);
                     },
-                    [this] (const SyncPair& pair) { (this->*pair.button).setBounds (pair.bounds); });
+                    [] (const SwitchRow& row, SwitchControl& control) { control.button.setBounds (row.bounds); });
 }
 
-void Editor::initializeControls()
+void Editor::initializeSlider (const SliderRow& row, SliderControl& control)
 {
-    static const auto regularTypeface = regularTypefaceFromResources();
-    static const auto regularBigTypeface = regularTypefaceFromResources();
-    static const auto boldTypeface = boldTypefaceFromResources();
+    const auto& parameter = parameterInfo (row.parameter);
+    auto& slider = control.slider;
+    auto& label = control.label;
 
-    const auto regularFont = juce::Font (regularTypeface).withHeight (13.0f).withExtraKerningFactor (0.1f);
-    const auto regularBigFont = juce::Font (regularBigTypeface).withHeight (17.0f).withExtraKerningFactor (0.1f);
-    const auto boldFont = juce::Font (boldTypeface).withHeight (18.0f).withExtraKerningFactor (0.1f);
+    slider.setSliderStyle (row.family == SliderFamily::horizontal ? juce::Slider::LinearHorizontal
+                                                                  : juce::Slider::RotaryVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setLookAndFeel (row.family == SliderFamily::bigKnob   ? static_cast<juce::LookAndFeel*> (&largeRotarySliderLookAndFeel)
+                         : row.family == SliderFamily::smallKnob ? static_cast<juce::LookAndFeel*> (&smallRotarySliderLookAndFeel)
+                                                                 : &horizontalSliderLookAndFeel);
+    slider.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addAndMakeVisible (slider);
+    control.attachment = std::make_unique<SliderAttachment> (valueTreeState, parameter.id, slider);
 
-    forEachControl ([&] (const SliderRow& row, const juce::String& parameterId)
+    slider.onDragStart = [this, &row, &control] { showValue (row, control); };
+    // Host changes reach the slider too; only a drag on this slider shows them.
+    slider.onValueChange = [this, &row, &control]
     {
-        auto& slider = this->*row.slider;
-        auto& label = this->*row.label;
+        if (control.slider.isMouseButtonDown())
+            showValue (row, control);
+    };
+    slider.onDragEnd = [this, &row, &control] { showCaption (row, control); };
 
-        if (row.kind == SliderKind::horizontal)
-        {
-            slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-            slider.setLookAndFeel (&horizontalSliderLookAndFeel);
-            slider.setColour (juce::Slider::thumbColourId, juce::Colours::white);
-            slider.setColour (juce::Slider::trackColourId, juce::Colours::white);
-        }
-        else
-        {
-            slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-            slider.setLookAndFeel (row.kind == SliderKind::bigKnob ? static_cast<juce::LookAndFeel*> (&largeRotarySliderLookAndFeel)
-                                                                   : &smallRotarySliderLookAndFeel);
-            slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        }
-
-        slider.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        addAndMakeVisible (slider);
-        this->*row.attachment = std::make_unique<SliderAttachment> (valueTreeState, parameterId, slider);
-
-        slider.onDragStart = [this, &row, &parameterId] { showValue (row, parameterId); };
-        // Host changes reach the slider too; only a drag on this slider shows them.
-        slider.onValueChange = [this, &row, &parameterId]
-        {
-            if ((this->*row.slider).isMouseButtonDown())
-                showValue (row, parameterId);
-        };
-        slider.onDragEnd = [this, &row] { showCaption (row); };
-
-        label.setText (row.caption, juce::dontSendNotification);
-        label.setFont (row.kind == SliderKind::bigKnob ? boldFont
-                     : row.kind == SliderKind::smallKnob ? regularFont
-                     : regularBigFont);
-        label.setJustificationType (juce::Justification::centred);
-        label.setEditable (true, false, false);
-        label.setLookAndFeel (row.kind == SliderKind::smallKnob ? static_cast<juce::LookAndFeel*> (&smallLabelLookAndFeel)
+    label.setText (row.caption, juce::dontSendNotification);
+    label.setFont (row.family == SliderFamily::bigKnob   ? Style::boldFont (18.0f)
+                 : row.family == SliderFamily::smallKnob ? Style::regularFont (13.0f)
+                                                         : Style::regularFont (17.0f));
+    label.setJustificationType (juce::Justification::centred);
+    label.setEditable (true, false, false);
+    label.setLookAndFeel (row.family == SliderFamily::smallKnob ? static_cast<juce::LookAndFeel*> (&smallLabelLookAndFeel)
                                                                 : &bigLabelLookAndFeel);
-        addAndMakeVisible (label);
+    addAndMakeVisible (label);
 
-        label.onEditorShow = [this, &row, &parameterId] { preFill (row, parameterId); };
+    label.onEditorShow = [this, &row, &control] { prepareField (row, control); };
 
-        if (row.format == CaptionFormats::Format::division)
-            label.onEditorHide = [this, &row, &parameterId] { enterDivision (row, parameterId); };
-        else
-            label.onTextChange = [this, &row, &parameterId] { enterNumber (row, parameterId); };
-    },
-    [this] (const SyncPair& pair)
-    {
-        auto& button = this->*pair.button;
-        button.setLookAndFeel (&syncButtonLookAndFeel);
-        button.setButtonText ("Sync");
-        button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        button.setToggleable (true);
-        addAndMakeVisible (button);
-        this->*pair.attachment = std::make_unique<ButtonAttachment> (valueTreeState, pair.switchId, button);
-
-        showSyncPair (pair);
-        // Reads the parameter, not the button, so host automation swaps the knobs too.
-        button.onStateChange = [this, &pair] { showSyncPair (pair); };
-    });
+    if (parameter.kind == ValueKind::division)
+        label.onEditorHide = [this, &row, &control] { enterDivision (row, control); };
+    else
+        label.onTextChange = [this, &row, &control] { enterNumber (row, control); };
 }
 
-void Editor::showSyncPair (const SyncPair& pair)
+void Editor::initializeSwitch (const SwitchRow& row, SwitchControl& control)
+{
+    auto& button = control.button;
+    button.setLookAndFeel (&syncButtonLookAndFeel);
+    button.setButtonText ("Sync");
+    button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    button.setToggleable (true);
+    addAndMakeVisible (button);
+    control.attachment = std::make_unique<ButtonAttachment> (valueTreeState, parameterInfo (row.parameter).id, button);
+
+    showSyncPair (row);
+    // Reads the parameter, not the button, so host automation swaps the knobs too.
+    button.onStateChange = [this, &row] { showSyncPair (row); };
+}
+
+void Editor::showSyncPair (const SwitchRow& row)
 {
     // The parameter object, not the tree's raw value: a parameter calls its
     // listeners newest first, so the button attachment hears of a host change
     // before the tree has stored it.
-    const auto& sync = *valueTreeState.getParameter (pair.switchId);
+    const auto& sync = *valueTreeState.getParameter (parameterInfo (row.parameter).id);
     const auto fixedShown = sync.convertFrom0to1 (sync.getValue()) > 0.5f;
 
-    (this->*pair.fixedSlider).setVisible (fixedShown);
-    (this->*pair.freeSlider).setVisible (! fixedShown);
-    (this->*pair.fixedLabel).setVisible (fixedShown);
-    (this->*pair.freeLabel).setVisible (! fixedShown);
+    for (const auto& [knob, shown] : { std::pair { row.fixedKnob, fixedShown }, std::pair { row.freeKnob, ! fixedShown } })
+    {
+        auto& control = sliderFor (knob);
+        control.slider.setVisible (shown);
+        control.label.setVisible (shown);
+    }
 }
 
 //==============================================================================
-juce::String Editor::valueText (const SliderRow& row, const juce::String& parameterId) const
+juce::String Editor::valueText (const SliderRow& row) const
 {
-    return CaptionFormats::format (row.format, valueTreeState.getRawParameterValue (parameterId)->load(), noteDivisionNames);
+    const auto& parameter = parameterInfo (row.parameter);
+    return ParameterFormats::captionText (parameter.kind, valueTreeState.getRawParameterValue (parameter.id)->load());
 }
 
-void Editor::showValue (const SliderRow& row, const juce::String& parameterId)
+void Editor::showValue (const SliderRow& row, SliderControl& control)
 {
-    (this->*row.label).setText (valueText (row, parameterId), juce::dontSendNotification);
+    control.label.setText (valueText (row), juce::dontSendNotification);
 }
 
-void Editor::showCaption (const SliderRow& row)
+void Editor::showCaption (const SliderRow& row, SliderControl& control)
 {
-    (this->*row.label).setText (row.caption, juce::dontSendNotification);
+    control.label.setText (row.caption, juce::dontSendNotification);
 }
 
-void Editor::preFill (const SliderRow& row, const juce::String& parameterId)
+void Editor::prepareField (const SliderRow& row, SliderControl& control)
 {
-    if (auto* field = (this->*row.label).getCurrentTextEditor())
+    if (auto* field = control.label.getCurrentTextEditor())
     {
-        const auto text = valueText (row, parameterId);
+        const auto text = valueText (row);
+        // Centred, like the caption it stands in for.
+        field->setJustification (juce::Justification::centred);
         field->setText (text, true);
         field->setHighlightedRegion ({ 0, text.length() });
     }
 }
 
-void Editor::enterNumber (const SliderRow& row, const juce::String& parameterId)
+void Editor::enterNumber (const SliderRow& row, SliderControl& control)
 {
-    const auto text = (this->*row.label).getText();
+    const auto text = control.label.getText();
 
     if (text == row.caption)
         return;
 
     // Text the value already reads as is no request to change it: a shown
     // "1.23 s" stands for anything from 1230 to 1239 ms.
-    if (text != valueText (row, parameterId))
-        setAsOneGesture (*valueTreeState.getParameter (parameterId), CaptionFormats::typedValue (text, row.format));
+    if (text != valueText (row))
+    {
+        const auto& parameter = parameterInfo (row.parameter);
+        setAsOneGesture (*valueTreeState.getParameter (parameter.id), ParameterFormats::typedNumber (parameter.kind, text));
+    }
 
-    showCaption (row);
+    showCaption (row, control);
 }
 
-void Editor::enterDivision (const SliderRow& row, const juce::String& parameterId)
+void Editor::enterDivision (const SliderRow& row, SliderControl& control)
 {
-    const auto text = (this->*row.label).getText();
+    const auto text = control.label.getText();
 
     if (text == row.caption)
         return;
 
-    const auto index = CaptionFormats::typedDivision (text, noteDivisionNames);
+    const auto index = ParameterFormats::typedDivision (text);
 
     // Unknown names stay in the caption until the next drag.
     if (index < 0)
         return;
 
-    setAsOneGesture (*valueTreeState.getParameter (parameterId), (float) index);
-    showCaption (row);
+    setAsOneGesture (*valueTreeState.getParameter (parameterInfo (row.parameter).id), (float) index);
+    showCaption (row, control);
 }

@@ -1,5 +1,7 @@
+// The plug-in window: a fixed 800 x 500 picture with a control for each parameter laid over it.
 #pragma once
 
+#include "gui/Style.h"
 #include "plugin/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,65 +9,25 @@
 #include <array>
 #include <memory>
 
-// The plug-in window: a fixed 800 x 500 picture with the controls laid over it.
 class ZRGyrex3VEvarUvovudAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    // The knob bodies are part of the artwork, so the knobs draw only a pointer.
-    class LargeRotarySliderLookAndFeel : public juce::LookAndFeel_V4
-    {
-    public:
-        LargeRotarySliderLookAndFeel();
-        juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
-    };
+    // One look-and-feel for each family of controls, so that a family can be
+    // restyled without touching the others.
+    class LargeRotarySliderLookAndFeel : public Style::DotKnobLookAndFeel {};
+    class SmallRotarySliderLookAndFeel : public Style::NeedleKnobLookAndFeel {};
+    class SyncButtonLookAndFeel : public Style::SyncSwitchLookAndFeel {};
+    class BigLabelLookAndFeel : public Style::CaptionLookAndFeel {};
+    class SmallLabelLookAndFeel : public Style::CaptionLookAndFeel {};
 
-    class SmallRotarySliderLookAndFeel : public juce::LookAndFeel_V4
+    class HorizontalSliderLookAndFeel : public Style::LineSliderLookAndFeel
     {
     public:
-        SmallRotarySliderLookAndFeel();
-        void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
-                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
-        juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
-    };
-
-    class HorizontalSliderLookAndFeel : public juce::LookAndFeel_V4
-    {
-    public:
-        HorizontalSliderLookAndFeel();
-        void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
-                               float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
-        int getSliderThumbRadius (juce::Slider&) override;
-        juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
-    };
-
-    class SyncButtonLookAndFeel : public juce::LookAndFeel_V4
-    {
-    public:
-        SyncButtonLookAndFeel();
-        void drawToggleButton (juce::Graphics&, juce::ToggleButton&,
-                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-        void drawTickBox (juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked,
-                          bool isEnabled, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-    };
-
-    class BigLabelLookAndFeel : public juce::LookAndFeel_V4
-    {
-    public:
-        BigLabelLookAndFeel();
-        void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
-        void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
-    };
-
-    class SmallLabelLookAndFeel : public juce::LookAndFeel_V4
-    {
-    public:
-        SmallLabelLookAndFeel();
-        void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
-        void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+        // The line stops 15 pixels short of each end, under a thumb 15 pixels across.
+        HorizontalSliderLookAndFeel() : LineSliderLookAndFeel ({ 15, 15.0f, juce::PathStrokeType::rounded }) {}
     };
 
     ZRGyrex3VEvarUvovudAudioProcessorEditor (ZRGyrex3VEvarUvovudAudioProcessor&, juce::AudioProcessorValueTreeState&);
-    ~ZRGyrex3VEvarUvovudAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -74,50 +36,51 @@ private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
-    // One row per slider, in member order; defined with the editor's code.
+    static constexpr size_t numSliders = (size_t) (numParameters - numSwitches);
+
+    // Where a slider and its caption sit and how they look; where a sync
+    // switch sits and which knobs it swaps. Defined with the editor's code.
     struct SliderRow;
-    // One row per sync switch: the switch and the two knobs it swaps.
-    struct SyncPair;
+    struct SwitchRow;
 
-    static const std::array<SliderRow, 19>& sliderRows();
-    static const std::array<SyncPair, 2>& syncPairs();
+    static const std::array<SliderRow, numSliders>& sliderRows();
+    static const std::array<SwitchRow, (size_t) numSwitches>& switchRows();
 
-    // Calls onSlider (row, parameter id) or onSwitch (pair) for each parameter,
-    // in the order of the parameter table.
+    // A knob or slider and the caption under it, bound to one parameter.
+    struct SliderControl
+    {
+        juce::Slider slider;
+        juce::Label label;
+        std::unique_ptr<SliderAttachment> attachment;
+    };
+
+    struct SwitchControl
+    {
+        juce::ToggleButton button;
+        std::unique_ptr<ButtonAttachment> attachment;
+    };
+
+    // Calls onSlider (row, control) or onSwitch (row, control) for each
+    // parameter, in the order of the parameter table.
     template <typename SliderFunction, typename SwitchFunction>
     void forEachControl (SliderFunction&& onSlider, SwitchFunction&& onSwitch);
 
-    void initializeControls();
-    void showSyncPair (const SyncPair&);
+    void initializeSlider (const SliderRow&, SliderControl&);
+    void initializeSwitch (const SwitchRow&, SwitchControl&);
+    void showSyncPair (const SwitchRow&);
+    SliderControl& sliderFor (ParameterIndex);
 
     // Caption callbacks: the value while a slider is dragged, typed entry when clicked.
-    juce::String valueText (const SliderRow&, const juce::String& parameterId) const;
-    void showValue (const SliderRow&, const juce::String& parameterId);
-    void showCaption (const SliderRow&);
-    void preFill (const SliderRow&, const juce::String& parameterId);
-    void enterNumber (const SliderRow&, const juce::String& parameterId);
-    void enterDivision (const SliderRow&, const juce::String& parameterId);
-
-    juce::Slider rotateFixedSlider, rotateFreeSlider, shapeSlider, spaceSlider, echoFixedSlider, echoFreeSlider,
-                 gainColorSlider, gainMixSlider, filterFreqSlider, filterMixSlider, widthPanSlider, widthMixSlider,
-                 bendRangeSlider, bendMixSlider, sliceTimeSlider, sliceMixSlider, inputSlider, mixSlider, outputSlider;
-
-    std::unique_ptr<SliderAttachment> rotateFixedAttachment, rotateFreeAttachment, shapeAttachment, spaceAttachment,
-                                      echoFixedAttachment, echoFreeAttachment, gainColorAttachment, gainMixAttachment,
-                                      filterFreqAttachment, filterMixAttachment, widthPanAttachment, widthMixAttachment,
-                                      bendRangeAttachment, bendMixAttachment, sliceTimeAttachment, sliceMixAttachment,
-                                      inputAttachment, mixAttachment, outputAttachment;
-
-    juce::ToggleButton rotateSyncButton, echoSyncButton;
-
-    std::unique_ptr<ButtonAttachment> rotateSyncAttachment, echoSyncAttachment;
-
-    juce::Label rotateFixedLabel, rotateFreeLabel, shapeLabel, spaceLabel, echoFixedLabel, echoFreeLabel,
-                gainColorLabel, gainMixLabel, filterFreqLabel, filterMixLabel, widthPanLabel, widthMixLabel,
-                bendRangeLabel, bendMixLabel, sliceTimeLabel, sliceMixLabel, inputLabel, mixLabel, outputLabel;
+    juce::String valueText (const SliderRow&) const;
+    void showValue (const SliderRow&, SliderControl&);
+    void showCaption (const SliderRow&, SliderControl&);
+    void prepareField (const SliderRow&, SliderControl&);
+    void enterNumber (const SliderRow&, SliderControl&);
+    void enterDivision (const SliderRow&, SliderControl&);
 
     juce::AudioProcessorValueTreeState& valueTreeState;
 
+    // Declared before the controls, so that no control outlives the look-and-feel it points at.
     LargeRotarySliderLookAndFeel largeRotarySliderLookAndFeel;
     SmallRotarySliderLookAndFeel smallRotarySliderLookAndFeel;
     HorizontalSliderLookAndFeel horizontalSliderLookAndFeel;
@@ -125,7 +88,8 @@ private:
     BigLabelLookAndFeel bigLabelLookAndFeel;
     SmallLabelLookAndFeel smallLabelLookAndFeel;
 
-    const juce::StringArray noteDivisionNames;
+    std::array<SliderControl, numSliders> sliders;
+    std::array<SwitchControl, (size_t) numSwitches> switches;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZRGyrex3VEvarUvovudAudioProcessorEditor)
 };

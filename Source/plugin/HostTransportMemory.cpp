@@ -1,3 +1,4 @@
+// The host's transport read block by block for the chain, remembered through blocks whose play head reports nothing.
 #include "plugin/HostTransportMemory.h"
 
 double HostTransportMemory::beatsIn (double samples, const std::optional<double>& bpm) const noexcept

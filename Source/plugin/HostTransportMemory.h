@@ -1,3 +1,4 @@
+// The host's transport read block by block for the chain, remembered through blocks whose play head reports nothing.
 #pragma once
 
 #include "dsp/Gyrex3VEvarUvovud.h"

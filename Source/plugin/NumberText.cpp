@@ -1,3 +1,4 @@
+// Reading the number a text starts with, for text that comes from outside (a host's text field, a saved state, a caption).
 #include "plugin/NumberText.h"
 
 namespace NumberText

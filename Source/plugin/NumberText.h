@@ -1,9 +1,8 @@
+// Reading the number a text starts with, for text that comes from outside (a host's text field, a saved state, a caption).
 #pragma once
 
 #include <juce_core/juce_core.h>
 
-// Reading the number a text starts with, for text that comes from outside
-// (a host's text field, a saved state, a caption).
 namespace NumberText
 {
     // The leading decimal number of the text after any white space (sign,

@@ -1,45 +1,22 @@
+// The plug-in as hosts see it: its parameters, buses, saved state and editor, around the signal engine.
 #include "plugin/PluginProcessor.h"
 
-#include "plugin/NumberText.h"
 #include "gui/PluginEditor.h"
 #include "plugin/SavedState.h"
 
 namespace
 {
-    // Text typed in a host reads as its leading number. The reader also
-    // accepts "nan" and "inf"; a NaN must never reach a parameter, and clamping
-    // here keeps the range's own normalisation free of out-of-range input.
-    float numberFromText (const juce::String& text, const ParameterInfo& info)
+    // The parameter's text in a host, both ways, as its kind has it.
+    juce::AudioParameterFloatAttributes hostTextFor (const ParameterInfo& info)
     {
-        const auto number = (float) NumberText::readLeading (text);
-        return std::isnan (number) ? juce::jlimit (info.minimum, info.maximum, 0.0f)
-                                   : juce::jlimit (info.minimum, info.maximum, number);
-    }
-
-    juce::AudioParameterFloatAttributes attributesFor (const ParameterInfo& info)
-    {
-        auto attributes = juce::AudioParameterFloatAttributes()
-                              .withValueFromStringFunction ([&info] (const juce::String& text)
-                              {
-                                  return numberFromText (text, info);
-                              });
-
-        if (&info.id != &widthPanID)
-            return attributes;
-
-        return attributes
-            .withStringFromValueFunction ([] (float value, int)
+        return juce::AudioParameterFloatAttributes()
+            .withStringFromValueFunction ([kind = info.kind] (float value, int maximumLength)
             {
-                // A value that shows as 0.00 reads as a plain "0". The comparison is with
-                // half a step: snapping stores 0.01 as 0.0099945 in single precision.
-                if (std::abs (value) < 0.005f)
-                    return juce::String ("0");
-
-                return juce::String (value, 2);
+                return ParameterFormats::hostText (kind, value, maximumLength);
             })
             .withValueFromStringFunction ([&info] (const juce::String& text)
             {
-                return text == "0" ? 0.0f : numberFromText (text, info);
+                return ParameterFormats::hostValue (text, info.minimum, info.maximum);
             });
     }
 
@@ -92,9 +69,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZRGyrex3VEvarUvovudAudioProc
         parameters.push_back (std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { info.id, 1 },
             info.name,
-            juce::NormalisableRange<float> (info.minimum, info.maximum, info.interval, info.skew),
+            info.range(),
             info.defaultValue,
-            attributesFor (info)));
+            hostTextFor (info)));
     }
 
     return { parameters.begin(), parameters.end() };

@@ -1,3 +1,4 @@
+// The plug-in as hosts see it: its parameters, buses, saved state and editor, around the signal engine.
 #pragma once
 
 #include "dsp/Gyrex3VEvarUvovud.h"

@@ -1,3 +1,4 @@
+// Reading a saved state from outside without risk, and readying its parameter values for the parameter tree.
 #include "plugin/SavedState.h"
 
 #include "plugin/NumberText.h"

@@ -1,3 +1,4 @@
+// Reading a saved state from outside without risk, and readying its parameter values for the parameter tree.
 #pragma once
 
 #include "plugin/Parameters.h"

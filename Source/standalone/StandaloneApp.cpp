@@ -1,7 +1,8 @@
-// The Standalone app: JUCE's own Standalone window and audio set-up, plus the
-// transport a host would give the processor. Only the Standalone executable
-// refers to juce_CreateApplication, so none of this reaches the VST3 or LV2.
+// The Standalone app: JUCE's own Standalone window and audio set-up, plus the transport a host would give the processor.
+// Only the Standalone executable refers to juce_CreateApplication, so none of
+// this reaches the VST3 or LV2.
 
+#include "gui/Style.h"
 #include "standalone/StandaloneTransport.h"
 #include "standalone/StandaloneTransportBar.h"
 
@@ -16,7 +17,7 @@ namespace
     {
     public:
         StandaloneWindow (const juce::String& title, juce::PropertySet* settings)
-            : StandaloneFilterWindow (title, juce::Colour (0xff05070f), settings, false),
+            : StandaloneFilterWindow (title, Style::navy, settings, false),
               bar (transport, settings)
         {
             Component::addAndMakeVisible (bar);

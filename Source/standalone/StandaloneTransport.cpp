@@ -1,3 +1,4 @@
+// The Standalone app's own transport, which the processor reads as a host's play head.
 #include "standalone/StandaloneTransport.h"
 
 #include <cmath>

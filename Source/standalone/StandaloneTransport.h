@@ -1,3 +1,4 @@
+// The Standalone app's own transport, which the processor reads as a host's play head.
 #pragma once
 
 #include <juce_audio_devices/juce_audio_devices.h>

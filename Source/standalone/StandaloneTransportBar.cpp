@@ -1,30 +1,12 @@
+// The strip under the plug-in's editor in the Standalone window: Play/Stop, the tempo, and a reminder that the space bar plays and stops.
 #include "standalone/StandaloneTransportBar.h"
 
-#include "BinaryData.h"
+#include "gui/Style.h"
 
 #include <cmath>
 
 namespace
 {
-    // The plug-in window's palette: its navy, its grey and the teal of its knobs.
-    const juce::Colour navy { 0xff05070f };
-    const juce::Colour grey { 0xff8a8a8a };
-    const juce::Colour teal { 0xff1293bc };
-
-    juce::Font regularFont (float height)
-    {
-        static const auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::DMSansRegular_ttf,
-                                                                              (size_t) BinaryData::DMSansRegular_ttfSize);
-        return juce::Font (typeface).withHeight (height).withExtraKerningFactor (0.1f);
-    }
-
-    juce::Font boldFont (float height)
-    {
-        static const auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::DMSansBold_ttf,
-                                                                              (size_t) BinaryData::DMSansBold_ttfSize);
-        return juce::Font (typeface).withHeight (height).withExtraKerningFactor (0.1f);
-    }
-
     juce::String tempoText (double bpm)
     {
         const auto whole = std::abs (bpm - std::round (bpm)) < 0.005;
@@ -34,46 +16,25 @@ namespace
 
 const juce::String StandaloneTransportBar::tempoSettingKey { "transportTempo" };
 
-// The tempo slider drawn like the plug-in's own sliders: a thin grey line, a
-// white value line and a white dot, with the value in white beside it.
-class StandaloneTransportBar::Style final : public juce::LookAndFeel_V4
+// The tempo slider drawn like the plug-in's own sliders, smaller and with
+// square line ends, and its value in white beside it.
+class StandaloneTransportBar::TempoSliderLookAndFeel final : public Style::LineSliderLookAndFeel
 {
 public:
-    Style()
+    TempoSliderLookAndFeel() : LineSliderLookAndFeel ({ 6, 12.0f, juce::PathStrokeType::butt })
     {
-        setColour (juce::Slider::thumbColourId, juce::Colours::white);
-        setColour (juce::Slider::trackColourId, juce::Colours::white);
-        setColour (juce::Slider::backgroundColourId, grey);
         setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
         setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
         setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
-        setColour (juce::Slider::textBoxHighlightColourId, teal.withAlpha (0.6f));
-        setColour (juce::TextEditor::focusedOutlineColourId, grey.withAlpha (0.5f));
+        setColour (juce::Slider::textBoxHighlightColourId, Style::teal.withAlpha (0.6f));
+        setColour (juce::TextEditor::focusedOutlineColourId, Style::grey.withAlpha (0.5f));
         setColour (juce::CaretComponent::caretColourId, juce::Colours::white);
     }
-
-    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float, float,
-                           juce::Slider::SliderStyle, juce::Slider& slider) override
-    {
-        const auto centreY = (float) y + (float) height * 0.5f;
-
-        g.setColour (slider.findColour (juce::Slider::backgroundColourId));
-        g.drawLine ((float) x, centreY, (float) (x + width), centreY, 2.0f);
-
-        g.setColour (slider.findColour (juce::Slider::trackColourId));
-        g.drawLine ((float) x, centreY, sliderPos, centreY, 2.0f);
-
-        const auto diameter = 2.0f * (float) getSliderThumbRadius (slider);
-        g.setColour (slider.findColour (juce::Slider::thumbColourId));
-        g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre ({ sliderPos, centreY }));
-    }
-
-    int getSliderThumbRadius (juce::Slider&) override { return 6; }
 
     juce::Label* createSliderTextBox (juce::Slider& slider) override
     {
         auto* label = LookAndFeel_V4::createSliderTextBox (slider);
-        label->setFont (boldFont (14.0f).withExtraKerningFactor (0.05f));
+        label->setFont (Style::boldFont (14.0f, 0.05f));
         label->setJustificationType (juce::Justification::centredLeft);
         return label;
     }
@@ -98,7 +59,7 @@ void StandaloneTransportBar::PlayButton::paintButton (juce::Graphics& g, bool hi
 
     if (playing)
     {
-        g.setColour (teal.withMultipliedAlpha (alpha));
+        g.setColour (Style::teal.withMultipliedAlpha (alpha));
         g.fillEllipse (circle);
         g.setColour (juce::Colours::white);
         g.fillRoundedRectangle (juce::Rectangle<float> (7.0f, 7.0f).withCentre (centre), 1.0f);
@@ -113,8 +74,8 @@ void StandaloneTransportBar::PlayButton::paintButton (juce::Graphics& g, bool hi
         g.fillPath (triangle);
     }
 
-    g.setColour (playing ? juce::Colours::white : grey);
-    g.setFont (boldFont (12.0f));
+    g.setColour (playing ? juce::Colours::white : Style::grey);
+    g.setFont (Style::boldFont (12.0f));
     g.drawText (playing ? "PLAYING" : "STOPPED", area, juce::Justification::centredLeft, false);
 }
 
@@ -126,7 +87,7 @@ double StandaloneTransportBar::TempoSlider::snapValue (double attemptedValue, Dr
 StandaloneTransportBar::StandaloneTransportBar (StandaloneTransport& transportToControl, juce::PropertySet* settingsToUse)
     : transport (transportToControl),
       settings (settingsToUse),
-      style (std::make_unique<Style>())
+      tempoSliderLookAndFeel (std::make_unique<TempoSliderLookAndFeel>())
 {
     setOpaque (true);
 
@@ -141,7 +102,7 @@ StandaloneTransportBar::StandaloneTransportBar (StandaloneTransport& transportTo
 
     tempoSlider.setComponentID ("tempo");
     tempoSlider.setTitle ("Tempo");
-    tempoSlider.setLookAndFeel (style.get());
+    tempoSlider.setLookAndFeel (tempoSliderLookAndFeel.get());
     tempoSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     tempoSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 84, 22);
     tempoSlider.setTextBoxIsEditable (true);
@@ -187,18 +148,18 @@ void StandaloneTransportBar::tempoChanged()
 
 void StandaloneTransportBar::paint (juce::Graphics& g)
 {
-    g.fillAll (navy);
+    g.fillAll (Style::navy);
 
     g.setColour (juce::Colours::white.withAlpha (0.1f));
     g.fillRect (0, 0, getWidth(), 1);
 
-    g.setColour (grey);
-    g.setFont (regularFont (12.0f));
+    g.setColour (Style::grey);
+    g.setFont (Style::regularFont (12.0f));
     g.drawText ("TEMPO", tempoCaptionArea, juce::Justification::centredLeft, false);
 
     // A key cap with SPACE in it, then what the key does.
-    const auto keyFont = regularFont (10.0f);
-    const auto hintFont = regularFont (11.0f);
+    const auto keyFont = Style::regularFont (10.0f);
+    const auto hintFont = Style::regularFont (11.0f);
     const juce::String key ("SPACE"), action ("PLAY / STOP");
     const auto keyWidth = keyFont.getStringWidthFloat (key) + 12.0f;
     const auto gap = 8.0f;
@@ -208,9 +169,9 @@ void StandaloneTransportBar::paint (juce::Graphics& g)
     const auto keyCap = hint.removeFromLeft (keyWidth);
     hint.removeFromLeft (gap);
 
-    g.setColour (grey.withAlpha (0.6f));
+    g.setColour (Style::grey.withAlpha (0.6f));
     g.drawRoundedRectangle (keyCap.reduced (0.5f), 3.0f, 1.0f);
-    g.setColour (grey);
+    g.setColour (Style::grey);
     g.setFont (keyFont);
     g.drawText (key, keyCap, juce::Justification::centred, false);
     g.setFont (hintFont);

@@ -1,11 +1,10 @@
+// The strip under the plug-in's editor in the Standalone window: Play/Stop, the tempo, and a reminder that the space bar plays and stops.
 #pragma once
 
 #include "standalone/StandaloneTransport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The strip under the plug-in's editor in the Standalone window: Play/Stop,
-// the tempo, and a reminder that the space bar plays and stops.
 class StandaloneTransportBar final : public juce::Component
 {
 public:
@@ -24,7 +23,7 @@ public:
     void resized() override;
 
 private:
-    class Style;
+    class TempoSliderLookAndFeel;
 
     // Draws the state as the icon of the action a click takes, with a caption.
     class PlayButton final : public juce::Button
@@ -47,7 +46,7 @@ private:
     StandaloneTransport& transport;
     juce::PropertySet* const settings;
 
-    const std::unique_ptr<Style> style;
+    const std::unique_ptr<TempoSliderLookAndFeel> tempoSliderLookAndFeel;
     PlayButton playButton;
     TempoSlider tempoSlider;
     juce::Rectangle<int> tempoCaptionArea, hintArea;

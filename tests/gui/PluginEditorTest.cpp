@@ -1,3 +1,5 @@
+// Tests of the plug-in window: its controls' wiring to the parameters, their layout over the artwork, their drawing and caption entry.
+#include "dsp/NoteDivisions.h"
 #include "gui/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
 
@@ -5,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -14,57 +17,6 @@ using Editor = ZRGyrex3VEvarUvovudAudioProcessorEditor;
 
 namespace
 {
-    enum class Kind { bigKnob, smallKnob, horizontal };
-
-    struct ExpectedSlider
-    {
-        const char* id;
-        const char* caption;
-        Kind kind;
-        juce::Rectangle<int> slider, label;
-    };
-
-    // The window's layout, row by row in host parameter order without the switches.
-    const ExpectedSlider expectedSliders[] {
-        { "rotateFixed", "ROTATE", Kind::bigKnob,    {  55, 100, 100, 100 }, {  56, 207, 100, 20 } },
-        { "rotateFree",  "ROTATE", Kind::bigKnob,    {  55, 100, 100, 100 }, {  56, 207, 100, 20 } },
-        { "shape",       "SHAPE",  Kind::bigKnob,    { 155, 200, 100, 100 }, { 157, 308, 100, 20 } },
-        { "space",       "SPACE",  Kind::bigKnob,    { 544, 200, 100, 100 }, { 545, 308, 100, 20 } },
-        { "echoFixed",   "ECHO",   Kind::bigKnob,    { 644, 100, 100, 100 }, { 645, 207, 100, 20 } },
-        { "echoFree",    "ECHO",   Kind::bigKnob,    { 644, 100, 100, 100 }, { 645, 207, 100, 20 } },
-        { "gainColor",   "COLOR",  Kind::smallKnob,  {  61, 376, 37, 37 },   {  46, 414, 70, 20 } },
-        { "gainMix",     "MIX",    Kind::smallKnob,  { 113, 376, 37, 37 },   {  98, 414, 70, 20 } },
-        { "filterFreq",  "FREQ",   Kind::smallKnob,  { 208, 376, 37, 37 },   { 193, 414, 70, 20 } },
-        { "filterMix",   "MIX",    Kind::smallKnob,  { 260, 376, 37, 37 },   { 245, 414, 70, 20 } },
-        { "widthPan",    "PAN",    Kind::smallKnob,  { 356, 376, 37, 37 },   { 341, 414, 70, 20 } },
-        { "widthMix",    "MIX",    Kind::smallKnob,  { 407, 376, 37, 37 },   { 392, 414, 70, 20 } },
-        { "bendRange",   "RANGE",  Kind::smallKnob,  { 503, 376, 37, 37 },   { 488, 414, 70, 20 } },
-        { "bendMix",     "MIX",    Kind::smallKnob,  { 554, 376, 37, 37 },   { 539, 414, 70, 20 } },
-        { "sliceTime",   "TIME",   Kind::smallKnob,  { 650, 376, 37, 37 },   { 635, 414, 70, 20 } },
-        { "sliceMix",    "MIX",    Kind::smallKnob,  { 701, 376, 37, 37 },   { 686, 414, 70, 20 } },
-        { "input",       "IN",     Kind::horizontal, {  16, 455, 178, 15 },  {  56, 473, 100, 20 } },
-        { "mix",         "MIX",    Kind::horizontal, { 311, 455, 178, 15 },  { 350, 473, 100, 20 } },
-        { "output",      "OUT",    Kind::horizontal, { 605, 455, 178, 15 },  { 645, 473, 100, 20 } },
-    };
-
-    struct ExpectedSwitch
-    {
-        const char* id;
-        juce::Rectangle<int> bounds;
-        const char* fixedId;
-        const char* freeId;
-    };
-
-    const ExpectedSwitch expectedSwitches[] {
-        { "rotateSync", {  84, 234, 50, 20 }, "rotateFixed", "rotateFree" },
-        { "echoSync",   { 673, 234, 50, 20 }, "echoFixed",   "echoFree" },
-    };
-
-    bool isSwitch (const juce::String& id)
-    {
-        return id == "rotateSync" || id == "echoSync";
-    }
-
     // An editor opened on a processor and closed the way a host closes it.
     struct OpenEditor
     {
@@ -83,7 +35,8 @@ namespace
     };
 
     // The editor's controls by parameter id, found through its children in
-    // stacking order: host parameter order, each slider followed by its caption.
+    // stacking order: host parameter order, each switch alone, each slider
+    // followed by its caption.
     struct Controls
     {
         Controls (Editor& editor, juce::AudioProcessor& processor)
@@ -94,12 +47,14 @@ namespace
             {
                 const auto id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID;
 
-                if (isSwitch (id))
+                if (auto* button = dynamic_cast<juce::ToggleButton*> (editor.getChildComponent (child)))
                 {
-                    switches[id] = dynamic_cast<juce::ToggleButton*> (editor.getChildComponent (child++));
+                    switches[id] = button;
+                    ++child;
                 }
                 else
                 {
+                    sliderIds.push_back (id);
                     sliders[id] = dynamic_cast<juce::Slider*> (editor.getChildComponent (child++));
                     labels[id] = dynamic_cast<juce::Label*> (editor.getChildComponent (child++));
                 }
@@ -112,6 +67,7 @@ namespace
         juce::Label& label (const juce::String& id)          { return *labels.at (id); }
         juce::ToggleButton& button (const juce::String& id)  { return *switches.at (id); }
 
+        std::vector<juce::String> sliderIds;
         std::map<juce::String, juce::Slider*> sliders;
         std::map<juce::String, juce::Label*> labels;
         std::map<juce::String, juce::ToggleButton*> switches;
@@ -138,11 +94,51 @@ namespace
             p.setValueNotifyingHost (p.convertTo0to1 (value));
         }
 
+        std::map<juce::String, float> allValues()
+        {
+            std::map<juce::String, float> values;
+            for (auto* p : processor.getParameters())
+                values[dynamic_cast<juce::RangedAudioParameter&> (*p).paramID] = p->getValue();
+            return values;
+        }
+
+        // Each control moves its own parameter and no other.
+        void expectOnlyChanged (const std::map<juce::String, float>& before, const juce::String& id)
+        {
+            for (const auto& [otherId, value] : allValues())
+            {
+                if (otherId != id)
+                {
+                    EXPECT_EQ (value, before.at (otherId)) << otherId;
+                }
+            }
+        }
+
+        // The caption each slider shows while it is not dragged.
+        std::map<juce::String, juce::String> restingCaptions()
+        {
+            std::map<juce::String, juce::String> captions;
+            for (const auto& id : controls.sliderIds)
+                captions[id] = controls.label (id).getText();
+            return captions;
+        }
+
         ZRGyrex3VEvarUvovudAudioProcessor processor;
         OpenEditor open { processor };
         Editor& editor = *open.editor;
         Controls controls { editor, processor };
     };
+
+    enum class Family { bigKnob, smallKnob, horizontal };
+
+    // The family a slider belongs to, told by how it is dragged and by its size.
+    Family familyOf (const juce::Slider& slider)
+    {
+        if (! slider.isRotary())
+            return Family::horizontal;
+
+        return slider.getWidth() > 50 ? Family::bigKnob : Family::smallKnob;
+    }
 
     juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)
     {
@@ -162,6 +158,15 @@ namespace
     juce::Image snapshot (juce::Component& component)
     {
         return component.createComponentSnapshot (component.getLocalBounds());
+    }
+
+    // The window's own painting, the artwork, without the controls over it.
+    juce::Image artworkOf (Editor& editor)
+    {
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        juce::Graphics g (image);
+        editor.paint (g);
+        return image;
     }
 
     float alphaAt (const juce::Image& image, float x, float y)
@@ -192,36 +197,60 @@ namespace
 
         return sum;
     }
+
+    // Where a run of pixels that pass the test starts and ends, walking from
+    // the centre outwards in both directions along one axis; the run may begin
+    // a few pixels away from the centre.
+    template <typename Test>
+    std::pair<int, int> extentAround (const juce::Image& image, juce::Point<int> centre, bool horizontal, Test&& passes)
+    {
+        const auto at = [&] (int offset)
+        {
+            const auto x = horizontal ? centre.x + offset : centre.x;
+            const auto y = horizontal ? centre.y : centre.y + offset;
+            return image.getBounds().contains (x, y) && passes (image.getPixelAt (x, y));
+        };
+
+        const auto edge = [&] (int direction)
+        {
+            auto offset = 0;
+            while (! at (offset) && std::abs (offset) < 30)
+                offset += direction;
+            while (at (offset + direction))
+                offset += direction;
+            return offset;
+        };
+
+        return { edge (-1), edge (1) };
+    }
 }
 
 //==============================================================================
-TEST_F (PluginEditorTest, OpensAtItsFixedSizeWithEveryControlInPlace)
+TEST_F (PluginEditorTest, OpensAtItsFixedSizeWithAControlForEveryParameter)
 {
     EXPECT_EQ (editor.getWidth(), 800);
     EXPECT_EQ (editor.getHeight(), 500);
     EXPECT_FALSE (editor.isResizable());
     EXPECT_EQ (editor.getNumChildComponents(), 40);
     ASSERT_EQ (controls.count, 40);
+    ASSERT_EQ (controls.sliderIds.size(), 19u);
 
-    for (const auto& row : expectedSliders)
+    for (const auto& id : controls.sliderIds)
     {
-        SCOPED_TRACE (row.id);
-        ASSERT_NE (controls.sliders[row.id], nullptr);
-        ASSERT_NE (controls.labels[row.id], nullptr);
+        SCOPED_TRACE (id);
+        ASSERT_NE (controls.sliders[id], nullptr);
+        ASSERT_NE (controls.labels[id], nullptr);
 
-        auto& slider = controls.slider (row.id);
-        auto& label = controls.label (row.id);
+        auto& slider = controls.slider (id);
+        auto& label = controls.label (id);
 
-        EXPECT_EQ (slider.getBounds(), row.slider);
-        EXPECT_EQ (label.getBounds(), row.label);
-        EXPECT_TRUE (editor.getLocalBounds().contains (row.slider) && editor.getLocalBounds().contains (row.label));
-
-        EXPECT_EQ (slider.getSliderStyle(), row.kind == Kind::horizontal ? juce::Slider::LinearHorizontal
-                                                                         : juce::Slider::RotaryVerticalDrag);
+        EXPECT_TRUE (slider.getSliderStyle() == juce::Slider::LinearHorizontal
+                     || slider.getSliderStyle() == juce::Slider::RotaryVerticalDrag);
         EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::NoTextBox);
         EXPECT_TRUE (slider.getMouseCursor() == juce::MouseCursor::PointingHandCursor);
 
-        EXPECT_EQ (label.getText(), row.caption);
+        EXPECT_FALSE (label.getText().isEmpty());
+        EXPECT_EQ (label.getText(), label.getText().toUpperCase());
         EXPECT_EQ (label.getJustificationType(), juce::Justification::centred);
         EXPECT_TRUE (label.isEditableOnSingleClick());
         EXPECT_FALSE (label.isEditableOnDoubleClick());
@@ -229,99 +258,233 @@ TEST_F (PluginEditorTest, OpensAtItsFixedSizeWithEveryControlInPlace)
         EXPECT_TRUE (label.getMouseCursor() == juce::MouseCursor::NormalCursor);
     }
 
-    for (const auto& row : expectedSwitches)
-    {
-        SCOPED_TRACE (row.id);
-        ASSERT_NE (controls.switches[row.id], nullptr);
+    ASSERT_EQ (controls.switches.size(), 2u);
 
-        auto& button = controls.button (row.id);
-        EXPECT_EQ (button.getBounds(), row.bounds);
+    for (const auto* id : { "rotateSync", "echoSync" })
+    {
+        SCOPED_TRACE (id);
+        ASSERT_NE (controls.switches[id], nullptr);
+
+        auto& button = controls.button (id);
         EXPECT_EQ (button.getButtonText(), "Sync");
         EXPECT_TRUE (button.isToggleable());
         EXPECT_TRUE (button.getMouseCursor() == juce::MouseCursor::PointingHandCursor);
     }
 }
 
+TEST_F (PluginEditorTest, ControlsSitInsideTheWindowWithoutCoveringEachOther)
+{
+    // What a control covers: a caption its text, centred in its box; anything else its box.
+    const auto coveredBy = [] (juce::Component& control)
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (&control))
+            return control.getBounds().withSizeKeepingCentre (juce::roundToInt (label->getFont().getStringWidthFloat (label->getText())),
+                                                              juce::roundToInt (label->getFont().getHeight()));
+        return control.getBounds();
+    };
+
+    for (const auto sync : { 1.0f, 0.0f })
+    {
+        automate ("rotateSync", sync);
+        automate ("echoSync", sync);
+
+        std::vector<juce::Component*> shown;
+        for (auto* child : editor.getChildren())
+            if (child->isVisible())
+                shown.push_back (child);
+
+        // Every control but the knob and caption each switch hides.
+        EXPECT_EQ (shown.size(), 36u);
+
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            EXPECT_TRUE (editor.getLocalBounds().contains (shown[i]->getBounds())) << shown[i]->getBounds().toString();
+
+            // Areas may touch along a pixel's width; the ROTATE caption's box meets the SHAPE knob's.
+            for (size_t j = i + 1; j < shown.size(); ++j)
+            {
+                const auto shared = coveredBy (*shown[i]).getIntersection (coveredBy (*shown[j]));
+                EXPECT_TRUE (shared.getWidth() <= 1 || shared.getHeight() <= 1)
+                    << coveredBy (*shown[i]).toString() << " and " << coveredBy (*shown[j]).toString();
+            }
+        }
+    }
+}
+
+TEST_F (PluginEditorTest, EachCaptionIsCentredJustUnderItsSlider)
+{
+    for (const auto& id : controls.sliderIds)
+    {
+        SCOPED_TRACE (id);
+        const auto slider = controls.slider (id).getBounds();
+        const auto label = controls.label (id).getBounds();
+
+        EXPECT_NEAR (label.getCentreX(), slider.getCentreX(), 2);
+        EXPECT_GE (label.getY(), slider.getBottom());
+        EXPECT_LE (label.getY(), slider.getBottom() + 10);
+    }
+}
+
+TEST_F (PluginEditorTest, EachCaptionNamesItsParameter)
+{
+    // A caption is the start of a word of the parameter's name: FREQ for "Filter Freq", IN for "Input".
+    for (const auto& id : controls.sliderIds)
+    {
+        const auto caption = controls.label (id).getText();
+        const auto words = juce::StringArray::fromTokens (parameter (id).getName (100), false);
+        EXPECT_TRUE (std::any_of (words.begin(), words.end(), [&] (const juce::String& word) { return word.startsWithIgnoreCase (caption); }))
+            << id << " is captioned " << caption;
+    }
+}
+
+TEST_F (PluginEditorTest, EachFamilyOfControlsRunsLeftToRightInHostOrder)
+{
+    std::map<Family, int> lastCentre;
+
+    for (const auto& id : controls.sliderIds)
+    {
+        const auto& slider = controls.slider (id);
+        const auto centre = slider.getBounds().getCentreX();
+        const auto [last, first] = lastCentre.try_emplace (familyOf (slider), centre);
+
+        // The two knobs of a sync switch share one place.
+        if (! first)
+        {
+            EXPECT_GE (centre, last->second) << id;
+        }
+
+        last->second = centre;
+    }
+}
+
+TEST_F (PluginEditorTest, EachSyncSwitchSitsUnderTheCaptionOfTheTwoKnobsItSwapsInOnePlace)
+{
+    const struct { const char* sync; const char* fixed; const char* free; } pairs[] {
+        { "rotateSync", "rotateFixed", "rotateFree" },
+        { "echoSync", "echoFixed", "echoFree" },
+    };
+
+    for (const auto& pair : pairs)
+    {
+        SCOPED_TRACE (pair.sync);
+        EXPECT_EQ (controls.slider (pair.fixed).getBounds(), controls.slider (pair.free).getBounds());
+        EXPECT_EQ (controls.label (pair.fixed).getBounds(), controls.label (pair.free).getBounds());
+
+        const auto button = controls.button (pair.sync).getBounds();
+        const auto caption = controls.label (pair.fixed).getBounds();
+        const auto knobCentre = controls.slider (pair.fixed).getBounds().getCentreX();
+
+        EXPECT_GE (button.getY(), caption.getBottom());
+        EXPECT_LE (button.getY(), caption.getBottom() + 10);
+        EXPECT_TRUE (button.getX() < knobCentre && knobCentre < button.getRight());
+    }
+}
+
+TEST_F (PluginEditorTest, EachKnobIsCentredOnItsPlaceInTheArtwork)
+{
+    const auto artwork = artworkOf (editor);
+
+    // The large knobs' discs are teal or orange; the small knobs' rings are bright lines on the dark ground.
+    const auto onDisc = [] (juce::Colour c) { return isNear (c, 0x1293bc, 12) || isNear (c, 0xcc7b0f, 12); };
+    const auto onRing = [] (juce::Colour c) { return c.getPerceivedBrightness() > 0.5f; };
+    const auto offRing = [&onRing] (juce::Colour c) { return ! onRing (c); };
+
+    for (const auto& id : controls.sliderIds)
+    {
+        const auto& slider = controls.slider (id);
+        const auto family = familyOf (slider);
+
+        if (family == Family::horizontal)
+            continue;
+
+        SCOPED_TRACE (id);
+        const auto centre = slider.getBounds().getCentre();
+
+        for (const auto horizontal : { true, false })
+        {
+            // A disc is measured by its own extent, a ring by the dark inside it.
+            const auto [from, to] = family == Family::bigKnob ? extentAround (artwork, centre, horizontal, onDisc)
+                                                              : extentAround (artwork, centre, horizontal, offRing);
+            EXPECT_NEAR ((from + to) * 0.5, 0.0, 2.0) << (horizontal ? "across " : "down ") << from << " to " << to;
+            EXPECT_GT (to - from, family == Family::bigKnob ? 80 : 25);
+        }
+    }
+}
+
 TEST_F (PluginEditorTest, EachControlFamilySharesOneLookAndFeelAndFont)
 {
-    const auto fontOf = [] (juce::Label& label) { return label.getFont(); };
+    std::map<Family, juce::LookAndFeel*> sliderLooks, labelLooks;
 
-    for (const auto& row : expectedSliders)
+    for (const auto& id : controls.sliderIds)
     {
-        SCOPED_TRACE (row.id);
-        auto& sliderLook = controls.slider (row.id).getLookAndFeel();
-        auto& labelLook = controls.label (row.id).getLookAndFeel();
-        const auto font = fontOf (controls.label (row.id));
+        SCOPED_TRACE (id);
+        auto& slider = controls.slider (id);
+        auto& sliderLook = slider.getLookAndFeel();
+        auto& labelLook = controls.label (id).getLookAndFeel();
+        const auto font = controls.label (id).getFont();
+        const auto family = familyOf (slider);
 
-        switch (row.kind)
+        switch (family)
         {
-            case Kind::bigKnob:
+            case Family::bigKnob:
                 EXPECT_NE (dynamic_cast<Editor::LargeRotarySliderLookAndFeel*> (&sliderLook), nullptr);
                 EXPECT_NE (dynamic_cast<Editor::BigLabelLookAndFeel*> (&labelLook), nullptr);
                 EXPECT_EQ (font.getHeight(), 18.0f);
                 EXPECT_EQ (font.getTypefacePtr()->getStyle(), "Bold");
                 break;
-            case Kind::smallKnob:
+            case Family::smallKnob:
                 EXPECT_NE (dynamic_cast<Editor::SmallRotarySliderLookAndFeel*> (&sliderLook), nullptr);
                 EXPECT_NE (dynamic_cast<Editor::SmallLabelLookAndFeel*> (&labelLook), nullptr);
                 EXPECT_EQ (font.getHeight(), 13.0f);
                 EXPECT_EQ (font.getTypefacePtr()->getStyle(), "Regular");
                 break;
-            case Kind::horizontal:
+            case Family::horizontal:
                 EXPECT_NE (dynamic_cast<Editor::HorizontalSliderLookAndFeel*> (&sliderLook), nullptr);
                 EXPECT_NE (dynamic_cast<Editor::BigLabelLookAndFeel*> (&labelLook), nullptr);
                 EXPECT_EQ (font.getHeight(), 17.0f);
                 EXPECT_EQ (font.getTypefacePtr()->getStyle(), "Regular");
-                EXPECT_EQ (controls.slider (row.id).findColour (juce::Slider::thumbColourId), juce::Colours::white);
-                EXPECT_EQ (controls.slider (row.id).findColour (juce::Slider::trackColourId), juce::Colours::white);
+                EXPECT_EQ (slider.findColour (juce::Slider::thumbColourId), juce::Colours::white);
+                EXPECT_EQ (slider.findColour (juce::Slider::trackColourId), juce::Colours::white);
                 break;
         }
 
         EXPECT_EQ (font.getTypefacePtr()->getName(), "DM Sans");
         EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), 0.1f);
+
+        // One instance per family: every control of a family points at the same object.
+        EXPECT_EQ (sliderLooks.try_emplace (family, &sliderLook).first->second, &sliderLook);
+        EXPECT_EQ (labelLooks.try_emplace (family, &labelLook).first->second, &labelLook);
     }
 
-    // One instance per family: every control of a family points at the same object.
-    EXPECT_EQ (&controls.slider ("rotateFixed").getLookAndFeel(), &controls.slider ("space").getLookAndFeel());
-    EXPECT_EQ (&controls.slider ("gainColor").getLookAndFeel(), &controls.slider ("sliceMix").getLookAndFeel());
-    EXPECT_EQ (&controls.label ("shape").getLookAndFeel(), &controls.label ("output").getLookAndFeel());
+    EXPECT_EQ (sliderLooks.size(), 3u);
     EXPECT_EQ (&controls.button ("rotateSync").getLookAndFeel(), &controls.button ("echoSync").getLookAndFeel());
     EXPECT_NE (dynamic_cast<Editor::SyncButtonLookAndFeel*> (&controls.button ("echoSync").getLookAndFeel()), nullptr);
-
-    // Each caption font has its own typeface object; the two regular ones come from one file.
-    const auto small = fontOf (controls.label ("gainMix")).getTypefacePtr();
-    const auto big = fontOf (controls.label ("mix")).getTypefacePtr();
-    const auto bold = fontOf (controls.label ("shape")).getTypefacePtr();
-    EXPECT_EQ (small.get(), fontOf (controls.label ("sliceTime")).getTypefacePtr().get());
-    EXPECT_NE (small.get(), big.get());
-    EXPECT_NE (small.get(), bold.get());
 }
 
-TEST (PluginEditorLookAndFeels, SetTheirColoursWhenConstructed)
+TEST_F (PluginEditorTest, CaptionsAreWhiteTextOnNothing)
 {
-    Editor::LargeRotarySliderLookAndFeel large;
-    Editor::SmallRotarySliderLookAndFeel small;
-    Editor::HorizontalSliderLookAndFeel horizontal;
-    Editor::SyncButtonLookAndFeel sync;
-    Editor::BigLabelLookAndFeel bigLabel;
-    Editor::SmallLabelLookAndFeel smallLabel;
+    for (const auto* id : { "shape", "gainMix", "mix" })
+    {
+        SCOPED_TRACE (id);
+        const auto image = snapshot (controls.label (id));
+        juce::Colour strongest { 0x00000000 };
 
-    const struct { juce::LookAndFeel& look; int colourId; juce::uint32 argb; } cases[] {
-        { large, 0x1001300, 0xffffffff }, { large, 0x1001312, 0x00ffffff }, { large, 0x1001311, 0x00ffffff },
-        { small, 0x1001300, 0xffffffff }, { small, 0x1001312, 0x00ffffff }, { small, 0x1001311, 0x00ffffff },
-        { horizontal, 0x1001300, 0xffffffff }, { horizontal, 0x1001200, 0xff8a8a8a },
-        { sync, 0x1006502, 0xffffffff }, { sync, 0x1006503, 0xff8a8a8a }, { sync, 0x1006501, 0xffffffff },
-        { bigLabel, 0x1000281, 0xffffffff }, { bigLabel, 0x1000282, 0x00ffffff },
-        { bigLabel, 0x1000280, 0x00ffffff }, { bigLabel, 0x1000285, 0x00ffffff },
-        { smallLabel, 0x1000281, 0xffffffff }, { smallLabel, 0x1000282, 0x00ffffff },
-        { smallLabel, 0x1000280, 0x00ffffff }, { smallLabel, 0x1000285, 0x00ffffff },
-    };
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+                if (pixel.getAlpha() > strongest.getAlpha())
+                    strongest = pixel;
+                if (pixel.getAlpha() > 0)
+                {
+                    ASSERT_TRUE (isNear (pixel, 0xffffff, 1)) << x << ", " << y;
+                }
+            }
 
-    for (const auto& c : cases)
-        EXPECT_EQ (c.look.findColour (c.colourId).getARGB(), c.argb) << std::hex << "colour id 0x" << c.colourId;
-
-    juce::Slider slider;
-    EXPECT_EQ (horizontal.getSliderThumbRadius (slider), 15);
+        EXPECT_TRUE (isOpaqueWhite (strongest));
+        EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
+        EXPECT_EQ (image.getPixelAt (image.getWidth() - 1, image.getHeight() - 1).getAlpha(), 0);
+    }
 }
 
 TEST (PluginEditorResources, HoldTheTwoDmSansCutsAndTheArtwork)
@@ -344,33 +507,87 @@ TEST (PluginEditorResources, HoldTheTwoDmSansCutsAndTheArtwork)
 
 TEST_F (PluginEditorTest, ControlsAndParametersFollowEachOtherBothWays)
 {
-    for (const auto& row : expectedSliders)
+    for (const auto& id : controls.sliderIds)
     {
-        SCOPED_TRACE (row.id);
-        auto& p = parameter (row.id);
-        auto& slider = controls.slider (row.id);
+        SCOPED_TRACE (id);
+        auto& p = parameter (id);
+        auto& slider = controls.slider (id);
 
         const auto fromHost = p.convertFrom0to1 (0.3f);
-        automate (row.id, fromHost);
+        automate (id, fromHost);
         EXPECT_FLOAT_EQ ((float) slider.getValue(), fromHost);
 
+        const auto before = allValues();
         const auto fromControl = p.convertFrom0to1 (0.8f);
         slider.setValue (fromControl, juce::sendNotificationSync);
-        EXPECT_FLOAT_EQ (raw (row.id), fromControl);
+        EXPECT_FLOAT_EQ (raw (id), fromControl);
+        expectOnlyChanged (before, id);
     }
 
-    for (const auto& row : expectedSwitches)
+    for (const auto* id : { "rotateSync", "echoSync" })
     {
-        SCOPED_TRACE (row.id);
-        auto& button = controls.button (row.id);
+        SCOPED_TRACE (id);
+        auto& button = controls.button (id);
 
-        automate (row.id, 0.0f);
+        automate (id, 0.0f);
         EXPECT_FALSE (button.getToggleState());
 
+        const auto before = allValues();
         click (button);
         EXPECT_TRUE (button.getToggleState());
-        EXPECT_EQ (raw (row.id), 1.0f);
+        EXPECT_EQ (raw (id), 1.0f);
+        expectOnlyChanged (before, id);
     }
+}
+
+TEST_F (PluginEditorTest, EachCaptionShowsItsOwnParametersValueInItsUnitWhileDragged)
+{
+    // The defaults, and for each a second value that reads differently.
+    const struct { const char* id; const char* atDefault; float other; const char* atOther; } cases[] {
+        { "rotateFixed", "1 BAR",     13.0f,    "1/4" },
+        { "rotateFree",  "1.20 s",    750.0f,   "750 ms" },
+        { "shape",       "60.00 %",   0.0f,     "0 %" },
+        { "space",       "70.00 %",   0.0f,     "0.00 %" },
+        { "echoFixed",   "1/8",       19.0f,    "2 BARS" },
+        { "echoFree",    "200 ms",    1500.0f,  "1.50 s" },
+        { "gainColor",   "100.00 %",  12.5f,    "12.50 %" },
+        { "gainMix",     "0.00 %",    -40.0f,   "-40.00 %" },
+        { "filterFreq",  "800.00 Hz", 2500.0f,  "2.50 kHz" },
+        { "filterMix",   "0.00 %",    33.0f,    "33.00 %" },
+        { "widthPan",    "0 %",       -100.0f,  "-100.00 %" },
+        { "widthMix",    "0 %",       0.01f,    "0.01 %" },
+        { "bendRange",   "50.00 %",   99.99f,   "99.99 %" },
+        { "bendMix",     "0.00 %",    -0.01f,   "-0.01 %" },
+        { "sliceTime",   "50 ms",     200.0f,   "200 ms" },
+        { "sliceMix",    "0.00 %",    100.0f,   "100.00 %" },
+        { "input",       "0 dB",      -3.5f,    "-3.50 dB" },
+        { "mix",         "100.00 %",  50.0f,    "50.00 %" },
+        { "output",      "0 dB",      12.0f,    "12.00 dB" },
+    };
+
+    ASSERT_EQ (std::size (cases), controls.sliderIds.size());
+
+    const auto whileDragged = [this] (const juce::String& id)
+    {
+        auto& slider = controls.slider (id);
+        slider.onDragStart();
+        const auto text = controls.label (id).getText();
+        slider.onDragEnd();
+        return text;
+    };
+
+    const auto captions = restingCaptions();
+
+    for (const auto& c : cases)
+        EXPECT_EQ (whileDragged (c.id), c.atDefault) << c.id;
+
+    for (const auto& c : cases)
+        automate (c.id, c.other);
+
+    for (const auto& c : cases)
+        EXPECT_EQ (whileDragged (c.id), c.atOther) << c.id;
+
+    EXPECT_EQ (restingCaptions(), captions);
 }
 
 TEST_F (PluginEditorTest, SyncSwitchShowsOneKnobOfItsPairOnClickAndOnAutomation)
@@ -732,11 +949,12 @@ TEST_F (OnScreenEditorTest, DraggingAHorizontalSliderShowsDecibels)
 
 TEST_F (OnScreenEditorTest, ValueChangesWithoutADragOnThatSliderLeaveCaptionsAlone)
 {
-    for (const auto& row : expectedSliders)
-        automate (row.id, parameter (row.id).convertFrom0to1 (0.37f));
+    const auto captions = restingCaptions();
 
-    for (const auto& row : expectedSliders)
-        EXPECT_EQ (controls.label (row.id).getText(), row.caption) << row.id;
+    for (const auto& id : controls.sliderIds)
+        automate (id, parameter (id).convertFrom0to1 (0.37f));
+
+    EXPECT_EQ (restingCaptions(), captions);
 
     // A button held down on another knob does not count.
     const auto centre = centreOf (controls.slider ("shape"));
@@ -798,6 +1016,33 @@ TEST_F (OnScreenEditorTest, TypedNumbersGoThroughTheParameterRange)
         EXPECT_NEAR (raw (c.id), c.value, 1.0e-4f);
         EXPECT_EQ (controls.label (c.id).getText(), controls.label (c.id).getText().toUpperCase());
         EXPECT_EQ (controls.label (c.id).getCurrentTextEditor(), nullptr);
+    }
+}
+
+TEST_F (OnScreenEditorTest, TypingIntoEachCaptionSetsItsOwnParameterAndNoOther)
+{
+    for (const auto sync : { 1.0f, 0.0f })
+    {
+        automate ("rotateSync", sync);
+        automate ("echoSync", sync);
+
+        for (const auto& id : controls.sliderIds)
+        {
+            if (! controls.slider (id).isVisible())
+                continue;
+
+            SCOPED_TRACE (id);
+            const auto target = parameter (id).convertFrom0to1 (0.25f);
+            // A division's whole steps number the note divisions.
+            const auto& range = parameter (id).getNormalisableRange();
+            const auto isDivision = range.interval == 1.0f && (int) (range.end - range.start) + 1 == numNoteDivisions;
+            const auto text = isDivision ? juce::String (noteDivisionNames[(size_t) target]) : juce::String (target);
+
+            const auto before = allValues();
+            enter (id, text);
+            EXPECT_NEAR (raw (id), target, 1.0e-4f) << text;
+            expectOnlyChanged (before, id);
+        }
     }
 }
 
@@ -872,9 +1117,7 @@ TEST_F (OnScreenEditorTest, CommittingEveryPrefillUnchangedChangesNothing)
     for (const auto& [id, value] : values)
         automate (id, value);
 
-    std::map<juce::String, float> before;
-    for (auto* p : processor.getParameters())
-        before[dynamic_cast<juce::RangedAudioParameter&> (*p).paramID] = p->getValue();
+    auto before = allValues();
 
     for (const auto sync : { 1.0f, 0.0f })
     {
@@ -882,15 +1125,17 @@ TEST_F (OnScreenEditorTest, CommittingEveryPrefillUnchangedChangesNothing)
         automate ("echoSync", sync);
         before["rotateSync"] = before["echoSync"] = sync;
 
-        for (const auto& row : expectedSliders)
+        const auto captions = restingCaptions();
+
+        for (const auto& id : controls.sliderIds)
         {
-            if (! controls.slider (row.id).isVisible())
+            if (! controls.slider (id).isVisible())
                 continue;
 
-            SCOPED_TRACE (row.id);
-            openCaption (row.id);
+            SCOPED_TRACE (id);
+            openCaption (id);
             pressKey (juce::KeyPress::returnKey);
-            EXPECT_EQ (controls.label (row.id).getText(), row.caption);
+            EXPECT_EQ (controls.label (id).getText(), captions.at (id));
         }
 
         for (auto* p : processor.getParameters())

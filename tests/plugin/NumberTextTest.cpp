@@ -1,3 +1,4 @@
+// Tests of reading the number a text starts with.
 #include "plugin/NumberText.h"
 
 #include <gtest/gtest.h>

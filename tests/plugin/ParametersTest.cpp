@@ -1,3 +1,5 @@
+// Tests of the parameters as a host sees them: their set, order, ranges, defaults and text.
+#include "dsp/NoteDivisions.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +226,36 @@ TEST_F (ParametersTest, TextConversions)
     {
         EXPECT_NEAR (parameter (c.id).convertFrom0to1 (hostSide (c.id).getValueForText (c.text)), c.value, 0.001f)
             << c.id << " '" << c.text << "'";
+    }
+}
+
+TEST_F (ParametersTest, HostTextIsTheFrameworksOwnPlainNumberButForThePansCentre)
+{
+    // The pan's text, written out here: "0" for what would read 0.00 or -0.00, else two decimals, never cut.
+    const auto panText = [] (float value) { return std::abs (value) < 0.005f ? juce::String ("0") : juce::String (value, 2); };
+
+    for (const auto& expected : expectedParameters)
+    {
+        SCOPED_TRACE (expected.id);
+
+        // The framework's text for a parameter of the same range that brings no text of its own.
+        const juce::AudioParameterFloat plain ({ "plain", 1 }, "plain",
+                                               { expected.minimum, expected.maximum, expected.interval, expected.skew },
+                                               expected.defaultValue);
+        const juce::AudioProcessorParameter& plainAsHostSeesIt = plain;
+        const auto& ours = hostSide (expected.id);
+
+        for (int i = 0; i <= 2000; ++i)
+        {
+            const auto normalised = (float) i / 2000.0f;
+
+            for (const auto length : { 0, 3, 128 })
+            {
+                const auto reference = juce::String (expected.id) == "widthPan" ? panText (plain.convertFrom0to1 (normalised))
+                                                                                : plainAsHostSeesIt.getText (normalised, length);
+                ASSERT_EQ (ours.getText (normalised, length), reference) << normalised << ", length " << length;
+            }
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+// Tests of saving and restoring the parameters, and of reading damaged or hostile saved states.
 #include "JuceTestEnvironment.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/SavedState.h"

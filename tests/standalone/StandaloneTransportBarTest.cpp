@@ -1,3 +1,4 @@
+// Tests of the Standalone app's transport bar: Play/Stop, the remembered tempo, typed and dragged tempos, and its drawing.
 #include "JuceTestEnvironment.h"
 #include "standalone/StandaloneTransportBar.h"
 
@@ -116,4 +117,23 @@ TEST (StandaloneTransportBar, PaintsBothStates)
     // The Play button's circle is filled while playing and hollow while stopped.
     const auto inCircle = playButton (bar).getBounds().getCentre().withX (playButton (bar).getX() + 16);
     EXPECT_NE (playing.getPixelAt (inCircle.x, inCircle.y), stopped.getPixelAt (inCircle.x, inCircle.y));
+}
+
+TEST (StandaloneTransportBar, DrawsTheTempoAsTheWindowDrawsItsSliders)
+{
+    StandaloneTransport transport;
+    StandaloneTransportBar bar (transport, nullptr);
+    bar.setSize (800, StandaloneTransportBar::barHeight);
+
+    // 120 bpm lies 100 / 280 of the way along 20 to 300.
+    const auto image = bar.createComponentSnapshot (bar.getLocalBounds());
+    const auto slider = tempoSlider (bar).getBounds();
+    const auto y = slider.getCentreY() - 1;
+    const auto thumbX = juce::roundToInt (tempoSlider (bar).getPositionOfValue (120.0)) + slider.getX();
+
+    // A white line up to a white thumb, a grey one after it, on the bar's navy.
+    EXPECT_EQ (image.getPixelAt (thumbX - 20, y).getARGB(), 0xffffffff);
+    EXPECT_EQ (image.getPixelAt (thumbX, y).getARGB(), 0xffffffff);
+    EXPECT_EQ (image.getPixelAt (thumbX + 20, y).getARGB(), 0xff8a8a8a);
+    EXPECT_EQ (image.getPixelAt (thumbX, y - 8).getARGB(), 0xff05070f);
 }

@@ -1,3 +1,4 @@
+// Tests of the Standalone app's transport as the processor's play head, driven by a sound card simulated block by block.
 #include "JuceTestEnvironment.h"
 #include "plugin/PluginProcessor.h"
 #include "standalone/StandaloneTransport.h"

@@ -67,8 +67,7 @@ namespace
     juce::String hostAssignment (const Setting& setting, const PluginFormat& format)
     {
         const auto& info = infoFor (setting.id);
-        const juce::NormalisableRange<float> range (info.minimum, info.maximum, info.interval, info.skew);
-        const auto value = format.hostValuesAreNormalised ? range.convertTo0to1 (setting.value) : setting.value;
+        const auto value = format.hostValuesAreNormalised ? info.range().convertTo0to1 (setting.value) : setting.value;
         return info.name + "=" + juce::String (value, 9);
     }
 
