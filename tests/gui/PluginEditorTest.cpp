@@ -500,9 +500,10 @@ TEST (PluginEditorResources, HoldTheTwoDmSansCutsAndTheArtwork)
     EXPECT_EQ (regular->getName(), "DM Sans");
     EXPECT_EQ (regular->getStyle(), "Regular");
 
+    // Twice the window: sharp on high-density screens, quick to decode.
     const auto artwork = juce::ImageFileFormat::loadFrom (BinaryData::WindowArtwork_png, (size_t) BinaryData::WindowArtwork_pngSize);
-    EXPECT_EQ (artwork.getWidth(), 3200);
-    EXPECT_EQ (artwork.getHeight(), 2000);
+    EXPECT_EQ (artwork.getWidth(), 1600);
+    EXPECT_EQ (artwork.getHeight(), 1000);
 }
 
 TEST_F (PluginEditorTest, ControlsAndParametersFollowEachOtherBothWays)

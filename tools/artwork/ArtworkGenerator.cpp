@@ -1,5 +1,7 @@
-// Draws the plug-in window's background picture, 3200 x 2000 pixels, and
-// writes it as PNG. The same inputs always give the same file.
+// Draws the plug-in window's background picture at 3200 x 2000 pixels and
+// writes it as PNG at half that, 1600 x 1000: twice the window, as sharp as a
+// high-density screen shows it, and quick to decode when the window opens.
+// The same inputs always give the same file.
 //
 //   gyrex_artwork <serif font file> <output.png>
 //
@@ -461,6 +463,31 @@ namespace
         result.append (static_cast<const char*> (png.getData()) + headerEnd, png.getSize() - headerEnd);
         return result;
     }
+
+    // Each pixel the mean of the four it stands for.
+    juce::Image halved (const juce::Image& full)
+    {
+        juce::Image half (juce::Image::ARGB, full.getWidth() / 2, full.getHeight() / 2, false);
+
+        for (int y = 0; y < half.getHeight(); ++y)
+            for (int x = 0; x < half.getWidth(); ++x)
+            {
+                int sums[4] = {};
+                for (const auto& [dx, dy] : { std::pair { 0, 0 }, std::pair { 1, 0 }, std::pair { 0, 1 }, std::pair { 1, 1 } })
+                {
+                    const auto colour = full.getPixelAt (2 * x + dx, 2 * y + dy);
+                    sums[0] += colour.getRed();
+                    sums[1] += colour.getGreen();
+                    sums[2] += colour.getBlue();
+                    sums[3] += colour.getAlpha();
+                }
+
+                half.setPixelAt (x, y, juce::Colour ((juce::uint8) ((sums[0] + 2) / 4), (juce::uint8) ((sums[1] + 2) / 4),
+                                                     (juce::uint8) ((sums[2] + 2) / 4), (juce::uint8) ((sums[3] + 2) / 4)));
+            }
+
+        return half;
+    }
 }
 
 int main (int argc, char* argv[])
@@ -493,7 +520,7 @@ int main (int argc, char* argv[])
 
     juce::MemoryOutputStream encoded;
 
-    if (! juce::PNGImageFormat().writeImageToStream (image, encoded))
+    if (! juce::PNGImageFormat().writeImageToStream (halved (image), encoded))
     {
         std::cerr << "cannot encode the picture\n";
         return 1;
