@@ -9,7 +9,8 @@
 
 local step, folder, name = arg[1], arg[2], arg[3]
 
--- Must match export-formats/gyrex-test.preset.
+-- Must match export-formats/gyrex-test.preset, which names Ardour's own
+-- "BWAV 32float Export" format: float samples, no dither, normalising or trimming.
 local exportPreset = "6b0f5a8e-2d4c-4e1b-9a37-c81d52f0e9a4"
 
 local function startEngine (blockSize)
