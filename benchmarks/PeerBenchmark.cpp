@@ -540,18 +540,19 @@ namespace
         const std::filesystem::path folder (options.callgrindFolder);
         std::filesystem::create_directories (folder);
 
-        std::cout << "Instructions per frame in our run() under callgrind: blocks of " << roundFrames
-                  << ", the second turn of " << framesPerTurn << " frames (the first lets the plug-in settle)\n";
+        std::cout << "Instructions per frame in our run() under callgrind, in the second turn of " << framesPerTurn
+                  << " frames (the first lets the plug-in settle)\n";
 
-        for (const std::string key : { "defaults", "every-mix" })
+        for (const auto& configuration : ourConfigurations())
         {
+            const auto& key = configuration.key;
             const auto profile = folder / ("callgrind." + key + ".out");
             const auto instructions = instructionsInside (ourRunFunction, countingStarts, { self, "--run-ours", key },
                                                           profile.string(), (folder / ("valgrind." + key + ".log")).string());
             if (instructions == 0)
                 throw std::runtime_error ("callgrind counted nothing in " + std::string (ourRunFunction));
 
-            std::printf ("  %-36s %8.1f   profile: %s\n", ourConfiguration (key).name.c_str(),
+            std::printf ("  %-36s %5d %8.1f   profile: %s\n", configuration.name.c_str(), configuration.blockSize,
                          (double) instructions / framesPerTurn, profile.c_str());
         }
 
