@@ -69,11 +69,11 @@ private:
     void initializeSlider (const SliderRow&, SliderControl&);
     void initializeSwitch (const SwitchRow&, SwitchControl&);
     void showSyncPair (const SwitchRow&);
+    SliderControl& sliderFor (ParameterIndex);
 
     // Moves the orbit marker to where the sound is now, repainting only where
     // it was and where it goes, and only when it has moved.
     void timerCallback() override;
-    SliderControl& sliderFor (ParameterIndex);
 
     // Caption callbacks: the value while a slider is dragged, typed entry when clicked.
     juce::String valueText (const SliderRow&) const;

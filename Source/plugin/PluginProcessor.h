@@ -31,7 +31,6 @@ struct OrbitPosition
     float across = 0.0f, ahead = 1.0f;
 
     bool operator== (const OrbitPosition& other) const noexcept { return across == other.across && ahead == other.ahead; }
-    bool operator!= (const OrbitPosition& other) const noexcept { return ! (*this == other); }
 };
 
 class ZRGyrex3VEvarUvovudAudioProcessor : public juce::AudioProcessor,
@@ -78,9 +77,9 @@ public:
     // The engine, for reading where it stands; only the processor drives it.
     const Gyrex3VEvarUvovud<float>& getEngine() const noexcept { return engine; }
 
-    // Where the sound was at the end of the last block, at the current shape;
-    // at the start, in the middle of the front, while the transport is
-    // stopped. Lock-free, for the editor's thread.
+    // Where the sound was at the end of the last block, at the current shape:
+    // in the middle of the front before the first block and while the
+    // transport is stopped. Lock-free, for the editor's thread.
     OrbitPosition orbitPosition() const noexcept;
 
 private:
