@@ -173,6 +173,17 @@ double Gyrex3VEvarUvovud<SampleType>::tailLengthSeconds() const noexcept
 }
 
 template <typename SampleType>
+double Gyrex3VEvarUvovud<SampleType>::shapeLevelDb (double rotationPhase) const noexcept
+{
+    // The shape stage's formula A, or formula B with its extra depth, in decibels.
+    const auto shapeValue = value (S::shape);
+    const auto depth = (double) shapeDepthDb * (std::abs ((double) shapeValue) / 100.0);
+    const auto sides = std::abs (panPositionForPhase (rotationPhase));
+    const bool formulaA = (shapeValue >= 0.0f) == frontHalf (rotationPhase);
+    return depth * (formulaA ? sides : 2.0 - sides);
+}
+
+template <typename SampleType>
 float Gyrex3VEvarUvovud<SampleType>::echoDelaySeconds() const noexcept
 {
     return value (S::echoSync) > 0.5f

@@ -91,6 +91,12 @@ public:
     // last frame processed.
     double rotationPhase() const noexcept { return phase; }
 
+    // How far the shape lowers the level at a phase of the rotation, in
+    // decibels (0 or below), at the current settings: from 0 in the middle of
+    // the half it spares to its depth at the sides and twice its depth in the
+    // middle of the other half.
+    double shapeLevelDb (double rotationPhase) const noexcept;
+
     // The tempo the chain last ran at, in beats per minute.
     float tempo() const noexcept { return bpm.load (std::memory_order_relaxed); }
 

@@ -20,6 +20,30 @@ namespace
         parameter.endChangeGesture();
     }
 
+    // The circle the sound goes round, on the artwork's vortex, clear of
+    // every control also where the shape pushes the sound half as far out
+    // again (at the full depth of 24 dB).
+    const juce::Point<float> orbitCentre { 394.0f, 222.0f };
+    constexpr float orbitRadius = 64.0f;
+
+    // The rear half is marked just outside the farthest the sound goes.
+    constexpr float actingHalfRadius = orbitRadius * 1.6f;
+
+    // Screens repaint at 60 Hz or more; the marker moves with them.
+    constexpr int orbitFramesPerSecond = 60;
+
+    juce::Point<float> markerCentre (OrbitPosition position)
+    {
+        return orbitCentre + juce::Point<float> (position.across, -position.ahead) * orbitRadius;
+    }
+
+    juce::Rectangle<int> markerArea (OrbitPosition position)
+    {
+        const auto reach = Style::orbitMarkerReach;
+        return juce::Rectangle<float> (reach * 2.0f, reach * 2.0f).withCentre (markerCentre (position))
+                   .getSmallestIntegerContainer().expanded (1);
+    }
+
     template <typename Rows>
     size_t rowOf (const Rows& rows, ParameterIndex parameter)
     {
@@ -118,24 +142,40 @@ Editor::SliderControl& Editor::sliderFor (ParameterIndex parameter)
 Editor::ZRGyrex3VEvarUvovudAudioProcessorEditor (ZRGyrex3VEvarUvovudAudioProcessor& owner,
                                                  juce::AudioProcessorValueTreeState& tree)
     : AudioProcessorEditor (owner),
-      valueTreeState (tree)
+      orbitSource (owner),
+      valueTreeState (tree),
+      shownOrbitPosition (owner.orbitPosition())
 {
     // Added in the order of the parameter table, so that the stacking and
     // keyboard order of the controls follow it.
     forEachControl ([this] (const SliderRow& row, SliderControl& control) { initializeSlider (row, control); },
                     [this] (const SwitchRow& row, SwitchControl& control) { initializeSwitch (row, control); });
     setSize (800, 500);
+    startTimerHz (orbitFramesPerSecond);
 }
 
 void Editor::paint (juce::Graphics& g)
 {
     const auto artwork = juce::ImageCache::getFromMemory (BinaryData::WindowArtwork_png, BinaryData::WindowArtwork_pngSize);
 
-    if (artwork.isNull())
+    if (! artwork.isNull())
+        g.drawImageTransformed (artwork, juce::AffineTransform::scale ((float) getWidth() / (float) artwork.getWidth(),
+                                                                       (float) getHeight() / (float) artwork.getHeight()));
+
+    Style::drawActingHalf (g, orbitCentre, actingHalfRadius);
+    Style::drawOrbitMarker (g, markerCentre (shownOrbitPosition));
+}
+
+void Editor::timerCallback()
+{
+    const auto position = orbitSource.orbitPosition();
+
+    if (position == shownOrbitPosition)
         return;
 
-    g.drawImageTransformed (artwork, juce::AffineTransform::scale ((float) getWidth() / (float) artwork.getWidth(),
-                                                                   (float) getHeight() / (float) artwork.getHeight()));
+    repaint (markerArea (shownOrbitPosition));
+    shownOrbitPosition = position;
+    repaint (markerArea (shownOrbitPosition));
 }
 
 void Editor::resized()

@@ -9,7 +9,8 @@
 #include <array>
 #include <memory>
 
-class ZRGyrex3VEvarUvovudAudioProcessorEditor : public juce::AudioProcessorEditor
+class ZRGyrex3VEvarUvovudAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                                private juce::Timer
 {
 public:
     // One look-and-feel for each family of controls, so that a family can be
@@ -70,6 +71,10 @@ private:
     void showSyncPair (const SwitchRow&);
     SliderControl& sliderFor (ParameterIndex);
 
+    // Moves the orbit marker to where the sound is now, repainting only where
+    // it was and where it goes, and only when it has moved.
+    void timerCallback() override;
+
     // Caption callbacks: the value while a slider is dragged, typed entry when clicked.
     juce::String valueText (const SliderRow&) const;
     void showValue (const SliderRow&, SliderControl&);
@@ -78,7 +83,11 @@ private:
     void enterNumber (const SliderRow&, SliderControl&);
     void enterDivision (const SliderRow&, SliderControl&);
 
+    const ZRGyrex3VEvarUvovudAudioProcessor& orbitSource;
     juce::AudioProcessorValueTreeState& valueTreeState;
+
+    // Where the marker is drawn: the position last read from the processor.
+    OrbitPosition shownOrbitPosition;
 
     // Declared before the controls, so that no control outlives the look-and-feel it points at.
     LargeRotarySliderLookAndFeel largeRotarySliderLookAndFeel;

@@ -20,6 +20,32 @@ namespace Style
     }
 
     //==========================================================================
+    void drawOrbitMarker (juce::Graphics& g, juce::Point<float> centre)
+    {
+        const auto glowEdge = centre.translated (orbitMarkerReach, 0.0f);
+        g.setGradientFill (juce::ColourGradient (teal.withAlpha (0.6f), centre, teal.withAlpha (0.0f), glowEdge, true));
+        g.fillEllipse (juce::Rectangle<float> (orbitMarkerReach * 2.0f, orbitMarkerReach * 2.0f).withCentre (centre));
+
+        g.setColour (juce::Colours::white);
+        g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (centre));
+    }
+
+    void drawActingHalf (juce::Graphics& g, juce::Point<float> centre, float radius)
+    {
+        constexpr auto quarterTurn = juce::MathConstants<float>::halfPi;
+        juce::Path arc;
+        arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, quarterTurn, 3.0f * quarterTurn, true);
+
+        // Opacity falls in a straight line from the middle to the sides, as
+        // the weight of a mix does with the left-right position.
+        juce::ColourGradient fade (amber.withAlpha (0.0f), centre.translated (-radius, 0.0f),
+                                   amber.withAlpha (0.0f), centre.translated (radius, 0.0f), false);
+        fade.addColour (0.5, amber.withAlpha (0.6f));
+        g.setGradientFill (fade);
+        g.strokePath (arc, juce::PathStrokeType (1.5f));
+    }
+
+    //==========================================================================
     DotKnobLookAndFeel::DotKnobLookAndFeel()
     {
         setColour (juce::Slider::thumbColourId, juce::Colours::white);

@@ -10,12 +10,25 @@ namespace Style
     inline const juce::Colour grey { 0xff8a8a8a };
     inline const juce::Colour teal { 0xff1293bc };
 
+    // The amber of the artwork's right-hand knobs.
+    inline const juce::Colour amber { 0xffcc7b0f };
+
     // The letter spacing of the window's text.
     inline constexpr float windowKerning = 0.1f;
 
     // DM Sans from the plug-in's resources; each cut is loaded once per process.
     juce::Font regularFont (float height, float kerning = windowKerning);
     juce::Font boldFont (float height, float kerning = windowKerning);
+
+    // Where the sound is on its circle: a small white body, like the one on
+    // the logo's ring, in a teal glow that reaches this far from its centre.
+    inline constexpr float orbitMarkerReach = 9.0f;
+    void drawOrbitMarker (juce::Graphics&, juce::Point<float> centre);
+
+    // The half of a circle where a positive mix acts, the rear (lower) half:
+    // a thin amber arc, strongest in its middle and fading out towards the
+    // sides as those effects do.
+    void drawActingHalf (juce::Graphics&, juce::Point<float> centre, float radius);
 
     // A knob whose body is part of the artwork: only the framework's white
     // thumb dot is drawn, on an invisible arc.

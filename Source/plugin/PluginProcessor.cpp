@@ -105,6 +105,18 @@ void ZRGyrex3VEvarUvovudAudioProcessor::processBlock (juce::AudioBuffer<float>& 
     const auto transport = hostTransport.read (getPlayHead());
     engine.process (buffer, transport);
     hostTransport.advance (buffer.getNumSamples());
+    orbitPhase.store (engine.rotationPhase(), std::memory_order_relaxed);
+}
+
+OrbitPosition ZRGyrex3VEvarUvovudAudioProcessor::orbitPosition() const noexcept
+{
+    // On the circle the phase's left-right position and half give; pushed
+    // out by a quarter of the radius for every 12 dB the shape takes off.
+    const auto phase = orbitPhase.load (std::memory_order_relaxed);
+    const auto across = ChainFormulas::panPositionForPhase (phase);
+    const auto ahead = std::sqrt (juce::jmax (0.0, 1.0 - across * across)) * (ChainFormulas::frontHalf (phase) ? 1.0 : -1.0);
+    const auto distance = 1.0 - engine.shapeLevelDb (phase) / 48.0;
+    return { (float) (across * distance), (float) (ahead * distance) };
 }
 
 void ZRGyrex3VEvarUvovudAudioProcessor::announceParameterValues()

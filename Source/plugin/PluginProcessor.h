@@ -21,6 +21,18 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ParameterListenerRegistration)
 };
 
+// Where the sound is round the listener, seen from above with the listener
+// facing up: across from left (-1) to right (+1), as the engine pans it, and
+// ahead from the rear (-1) to the front (+1). The sound goes round a circle of
+// radius 1 where the shape leaves its level as it is; where the shape makes it
+// quieter it lies further out, a quarter of the radius for every 12 dB.
+struct OrbitPosition
+{
+    float across = 0.0f, ahead = 1.0f;
+
+    bool operator== (const OrbitPosition& other) const noexcept { return across == other.across && ahead == other.ahead; }
+};
+
 class ZRGyrex3VEvarUvovudAudioProcessor : public juce::AudioProcessor,
                                           public juce::AudioProcessorValueTreeState::Listener
 {
@@ -65,12 +77,22 @@ public:
     // The engine, for reading where it stands; only the processor drives it.
     const Gyrex3VEvarUvovud<float>& getEngine() const noexcept { return engine; }
 
+    // Where the sound was at the end of the last block, at the current shape:
+    // in the middle of the front before the first block and while the
+    // transport is stopped. Lock-free, for the editor's thread.
+    OrbitPosition orbitPosition() const noexcept;
+
 private:
     void announceParameterValues();
 
     Gyrex3VEvarUvovud<float> engine;
 
     HostTransportMemory hostTransport;
+
+    // The rotation's phase at the end of the last block: all the audio thread
+    // does for the editor is store it.
+    std::atomic<double> orbitPhase { 0.0 };
+    static_assert (std::atomic<double>::is_always_lock_free);
 
     // Set when LV2 hosts have yet to hear the values: after preparation and
     // after a state restore.

@@ -1,7 +1,9 @@
-// Tests of the plug-in window: its controls' wiring to the parameters, their layout over the artwork, their drawing and caption entry.
+// Tests of the plug-in window: its controls' wiring to the parameters, their layout over the artwork, their drawing, caption entry and the orbit marker.
 #include "dsp/NoteDivisions.h"
 #include "gui/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
+#include "MessagePump.h"
+#include "TestPlayHead.h"
 
 #include <BinaryData.h>
 
@@ -801,9 +803,6 @@ TEST_F (PluginEditorTest, HorizontalSliderThumbSitsAtTheEndsOfItsLine)
 }
 
 //==============================================================================
-// Defined in JUCE's Linux event loop; JUCE's own plug-in wrappers declare it the same way.
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-
 namespace
 {
     // A plug-in leaves X error handling to its host, and Xlib's default handler
@@ -1198,5 +1197,276 @@ TEST_F (OnScreenEditorTest, TypedValuesReachTheHostInsideAChangeGesture)
         HostEditLog log (processor);
         enter (c.id, c.text);
         EXPECT_EQ (log.lines, c.heard);
+    }
+}
+
+//==============================================================================
+namespace
+{
+    // The part of the window the orbit marker may reach: 114 pixels round the
+    // vortex's centre at (394, 222).
+    const juce::Rectangle<int> orbitArea { 280, 108, 228, 228 };
+
+    // The editor over a processor that plays "1 BAR" at 120 bpm and 48 kHz in
+    // blocks of 480 frames, 96000 frames a turn.
+    class OrbitMarkerTest : public PluginEditorTest
+    {
+    protected:
+        OrbitMarkerTest()
+        {
+            processor.setPlayHead (&playHead);
+            processor.prepareToPlay (48000.0, 480);
+        }
+
+        void process()
+        {
+            juce::AudioBuffer<float> buffer (2, 480);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+        }
+
+        void stop()
+        {
+            playHead.playing = false;
+            process();
+        }
+
+        // Plays on from where the rotation is, or from its start after a stop.
+        void play (int frames)
+        {
+            playHead.playing = true;
+            for (int played = 0; played < frames; played += 480)
+                process();
+        }
+
+        juce::Image orbitPicture()
+        {
+            return editor.createComponentSnapshot (orbitArea);
+        }
+
+        // Lets the editor's timer run until the orbit's picture differs from
+        // the one given, for at most five seconds.
+        juce::Image nextOrbitPicture (const juce::Image& before)
+        {
+            for (int attempt = 0; attempt < 500; ++attempt)
+            {
+                pumpMessages (10);
+                auto picture = orbitPicture();
+                if (! samePixels (picture, before))
+                    return picture;
+            }
+
+            return orbitPicture();
+        }
+
+        static bool samePixels (const juce::Image& a, const juce::Image& b)
+        {
+            for (int y = 0; y < a.getHeight(); ++y)
+                for (int x = 0; x < a.getWidth(); ++x)
+                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                        return false;
+
+            return a.getBounds() == b.getBounds();
+        }
+
+        // The marker's centre in window pixels: the middle of the pixels that
+        // differ clearly from a picture with the marker somewhere else, leaving
+        // out those round where that other marker is.
+        static juce::Point<float> markerCentre (const juce::Image& picture, const juce::Image& other, juce::Point<float> otherMarker)
+        {
+            juce::Point<double> sum;
+            int count = 0;
+
+            for (int y = 0; y < picture.getHeight(); ++y)
+                for (int x = 0; x < picture.getWidth(); ++x)
+                {
+                    const auto a = picture.getPixelAt (x, y), b = other.getPixelAt (x, y);
+                    const auto difference = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                          + std::abs (a.getBlue() - b.getBlue());
+                    const juce::Point<float> centre { (float) (orbitArea.getX() + x) + 0.5f, (float) (orbitArea.getY() + y) + 0.5f };
+
+                    if (difference > 120 && centre.getDistanceFrom (otherMarker) > 16.0f)
+                    {
+                        sum += centre.toDouble();
+                        ++count;
+                    }
+                }
+
+            return count == 0 ? juce::Point<float>() : (sum / (double) count).toFloat();
+        }
+
+        TestPlayHead playHead;
+    };
+
+    // Where the marker rests at the default shape: 64 pixels above the vortex's centre.
+    const juce::Point<float> restingMarker { 394.0f, 158.0f };
+}
+
+// The marker sits 64 pixels from the vortex's centre per unit of the sound's
+// distance. Each place is worked out by hand from the phase (frames / 96000):
+// the left-right position is 0 at phase 0, -1 at 1/4, 0 at 1/2 and +1 at 3/4,
+// in straight lines between; the front-back one is +-sqrt (1 - lr^2), front
+// (up) until phase 1/4 and from 3/4; the distance is 1 + 1/4 for every 12 dB
+// the shape takes off: D x |lr| in the half it spares (the front for shape >=
+// 0), D x (2 - |lr|) in the other, with D = 12 dB x |shape| / 100.
+TEST_F (OrbitMarkerTest, MarkerFollowsTheSoundRoundTheCircle)
+{
+    const struct { int frames; float shape; juce::Point<float> centre; } cases[] {
+        { 12000,   60.0f, { 359.6f, 162.417f } },   // 1/8: lr -1/2, fb 0.8660; 3.6 dB, 1.075 x 64 = 68.8 px
+        { 12000, -100.0f, { 350.0f, 145.790f } },   // 1/8, the front quiet: 18 dB, 1.375 x 64 = 88 px
+        { 24000,   60.0f, { 320.4f, 222.0f } },     // 1/4, hard left: 7.2 dB, 1.15 x 64 = 73.6 px
+        { 48000,   60.0f, { 394.0f, 305.2f } },     // 1/2, the middle of the rear: 14.4 dB, 1.3 x 64 = 83.2 px
+        { 60000,    0.0f, { 426.0f, 277.426f } },   // 5/8 on the plain circle: lr 1/2, fb -0.8660
+        { 72000,  100.0f, { 474.0f, 222.0f } },     // 3/4, hard right: 12 dB, 1.25 x 64 = 80 px
+    };
+
+    const auto rest = orbitPicture();
+    auto previous = rest;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.frames) + " frames, shape " + juce::String (c.shape));
+        automate ("shape", c.shape);
+        stop();
+        play (c.frames);
+
+        const auto picture = nextOrbitPicture (previous);
+        const auto found = markerCentre (picture, rest, restingMarker);
+        EXPECT_NEAR (found.x, c.centre.x, 0.75f);
+        EXPECT_NEAR (found.y, c.centre.y, 0.75f);
+        previous = picture;
+    }
+
+    // And the resting marker itself, found against the one in the middle of the rear.
+    automate ("shape", 60.0f);
+    stop();
+    play (48000);
+    const auto rear = nextOrbitPicture (previous);
+    const auto found = markerCentre (rest, rear, { 394.0f, 305.2f });
+    EXPECT_NEAR (found.x, restingMarker.x, 0.75f);
+    EXPECT_NEAR (found.y, restingMarker.y, 0.75f);
+}
+
+TEST_F (OrbitMarkerTest, MarkerReturnsToTheStartWhenTheTransportStopsAndRestsThere)
+{
+    const auto rest = orbitPicture();
+
+    play (9600);
+    const auto moving = nextOrbitPicture (rest);
+    EXPECT_FALSE (samePixels (moving, rest));
+
+    stop();
+    EXPECT_TRUE (samePixels (nextOrbitPicture (moving), rest));
+
+    for (int block = 0; block < 10; ++block)
+        process();
+
+    pumpMessages (100);
+    EXPECT_TRUE (samePixels (orbitPicture(), rest));
+}
+
+TEST_F (OrbitMarkerTest, MarkerNeverCoversAControl)
+{
+    // The farthest the shape takes the sound, every eighth of a turn: nothing
+    // under a control changes from where the marker was before.
+    auto previous = orbitPicture();
+
+    for (const auto shape : { 100.0f, -100.0f })
+    {
+        automate ("shape", shape);
+        const auto before = snapshot (editor);
+
+        for (int eighth = 1; eighth < 8; ++eighth)
+        {
+            SCOPED_TRACE (juce::String (eighth) + "/8 of a turn, shape " + juce::String (shape));
+            stop();
+            play (eighth * 12000);
+            previous = nextOrbitPicture (previous);
+            const auto window = snapshot (editor);
+
+            for (int i = 0; i < editor.getNumChildComponents(); ++i)
+            {
+                const auto* child = editor.getChildComponent (i);
+                if (! child->isVisible())
+                    continue;
+
+                for (int y = child->getY(); y < child->getBottom(); ++y)
+                    for (int x = child->getX(); x < child->getRight(); ++x)
+                        ASSERT_EQ (window.getPixelAt (x, y), before.getPixelAt (x, y)) << x << ", " << y;
+            }
+        }
+    }
+}
+
+namespace
+{
+    // An editor that notes the area of the window each paint is asked to cover.
+    class PaintRecordingEditor : public Editor
+    {
+    public:
+        using Editor::Editor;
+
+        void paint (juce::Graphics& g) override
+        {
+            painted.push_back (g.getClipBounds());
+            Editor::paint (g);
+        }
+
+        std::vector<juce::Rectangle<int>> painted;
+    };
+
+    class OnScreenOrbitMarkerTest : public OrbitMarkerTest
+    {
+    protected:
+        void SetUp() override
+        {
+            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+                GTEST_SKIP() << "needs a display";
+
+            ignoreXErrors();
+            window = std::make_unique<PaintRecordingEditor> (processor, processor.valueTreeState);
+            window->addToDesktop (0);
+            window->setVisible (true);
+            ASSERT_NE (window->getPeer(), nullptr);
+
+            // Until the window has shown and been painted whole.
+            for (int attempt = 0; attempt < 20; ++attempt)
+            {
+                window->painted.clear();
+                pumpMessages (200);
+                if (window->painted.empty())
+                    break;
+            }
+        }
+
+        void TearDown() override
+        {
+            if (window != nullptr)
+                processor.editorBeingDeleted (window.get());
+        }
+
+        std::unique_ptr<PaintRecordingEditor> window;
+    };
+}
+
+TEST_F (OnScreenOrbitMarkerTest, RepaintsOnlyTheMarkersAreaAndOnlyWhenItMoves)
+{
+    // Resting: no paint at all.
+    stop();
+    pumpMessages (200);
+    EXPECT_TRUE (window->painted.empty());
+
+    // Moving: each paint covers no more than the marker's old and new places.
+    play (4800);
+    for (int attempt = 0; attempt < 500 && window->painted.empty(); ++attempt)
+        pumpMessages (10);
+
+    ASSERT_FALSE (window->painted.empty());
+
+    for (const auto& area : window->painted)
+    {
+        EXPECT_TRUE (orbitArea.contains (area)) << area.toString();
+        EXPECT_LE (area.getWidth() * area.getHeight(), 60 * 40) << area.toString();
     }
 }

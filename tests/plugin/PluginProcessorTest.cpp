@@ -344,6 +344,80 @@ TEST (PluginProcessorAudio, NoPlayHeadOrNoPositionCountsAsStopped)
     EXPECT_GT (host.processor.getEngine().rotationPhase(), 0.0);
 }
 
+// The position after some playing frames of "1 BAR" at 120 bpm and 48 kHz,
+// 96000 frames a turn, worked out by hand: the phase is frames / 96000;
+// across is the left-right position, 0 at phase 0, -1 at 0.25, 0 at 0.5,
+// +1 at 0.75, in straight lines between; ahead is +-sqrt (1 - across^2), +
+// in the front half (phase up to 0.25 and from 0.75); the shape's depth
+// D = -12 dB x |shape| / 100 lowers the level by D x |across| in the half it
+// spares (the front for shape >= 0) and by D x (2 - |across|) in the other;
+// the distance is 1 - level / 48.
+TEST (PluginProcessorAudio, OrbitPositionFollowsTheRotationAndTheShape)
+{
+    struct Case { int frames; float shape; float across, ahead; };
+    const Case cases[] = {
+        { 12000,   60.0f, -0.5375f,  0.9309773f },   // phase 1/8: across -1/2, ahead 0.8660254; -3.6 dB, x 1.075
+        { 12000, -100.0f, -0.6875f,  1.1907849f },   // the front is the quiet half: -18 dB, x 1.375
+        { 24000,   60.0f, -1.15f,    0.0f },         // hard left: -7.2 dB, x 1.15
+        { 48000,   60.0f,  0.0f,    -1.3f },         // the middle of the rear: -14.4 dB, x 1.3
+        { 60000,    0.0f,  0.5f,    -0.8660254f },   // phase 5/8 on the plain circle
+        { 72000,  100.0f,  1.25f,    0.0f },         // hard right: -12 dB, x 1.25
+        { 84000,  100.0f,  0.5625f,  0.9742786f },   // phase 7/8: across 1/2; -6 dB, x 1.125
+    };
+
+    for (const auto& c : cases)
+    {
+        PreparedProcessor host (2, 480);
+        setPlain (host.processor, shapeID, c.shape);
+        juce::AudioBuffer<float> buffer (2, 480);
+
+        for (int played = 0; played < c.frames; played += 480)
+        {
+            buffer.clear();
+            host.process (buffer);
+        }
+
+        const auto position = host.processor.orbitPosition();
+        EXPECT_NEAR (position.across, c.across, 1.0e-5) << c.frames << " frames, shape " << c.shape;
+        // At the sides a rounding of the left-right position by 1e-7 moves ahead by 4e-4.
+        EXPECT_NEAR (position.ahead, c.ahead, 1.0e-3) << c.frames << " frames, shape " << c.shape;
+    }
+}
+
+TEST (PluginProcessorAudio, OrbitPositionRestsInTheMiddleOfTheFrontWhileStopped)
+{
+    PreparedProcessor host (2, 480);
+    juce::AudioBuffer<float> buffer (2, 480);
+
+    // Before any block, then after playing and stopping: the front, at
+    // distance 1 where the shape spares the front, 1.5 at shape -100 (-24 dB).
+    const auto expectResting = [&host] (float distance)
+    {
+        const auto position = host.processor.orbitPosition();
+        EXPECT_NEAR (position.across, 0.0f, 1.0e-6);
+        EXPECT_NEAR (position.ahead, distance, 1.0e-6);
+    };
+
+    expectResting (1.0f);
+
+    for (const auto shape : { 60.0f, -100.0f })
+    {
+        setPlain (host.processor, shapeID, shape);
+        host.playHead.playing = true;
+
+        for (int block = 0; block < 20; ++block)
+            host.process (buffer);
+
+        EXPECT_LT (host.processor.orbitPosition().across, -0.1f);
+
+        host.playHead.playing = false;
+        host.process (buffer);
+        expectResting (shape > 0.0f ? 1.0f : 1.5f);
+        host.process (buffer);
+        expectResting (shape > 0.0f ? 1.0f : 1.5f);
+    }
+}
+
 TEST (PluginProcessorAudio, ABlockWithoutAPositionContinuesTheLastOneReported)
 {
     // One host reports its position every block; the other only once, as the
