@@ -15,13 +15,6 @@ namespace
     constexpr int longestName = 32;
     const juce::String nameCharacters { "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -'" };
 
-    std::optional<size_t> parameterIndex (const juce::String& id)
-    {
-        const auto found = std::find_if (parameterTable.begin(), parameterTable.end(),
-                                         [&id] (const ParameterInfo& info) { return info.id == id; });
-        return found == parameterTable.end() ? std::nullopt : std::optional<size_t> ((size_t) std::distance (parameterTable.begin(), found));
-    }
-
     bool takesWholeNumbers (const ParameterInfo& info)
     {
         return ParameterFormats::step (info.kind) >= 1.0f;
@@ -174,28 +167,28 @@ Reading parse (std::string_view text, const juce::String& source)
             continue;
         }
 
-        const auto index = parameterIndex (id);
-        if (! index)
+        const auto* info = findParameter (id);
+        if (info == nullptr)
         {
             reading.errors.add (where + "unknown parameter '" + id + "'");
             continue;
         }
 
-        const auto& info = parameterTable[*index];
+        const auto index = (size_t) (info - parameterTable.data());
 
-        if (lineOfValue[*index] != 0)
+        if (lineOfValue[index] != 0)
         {
-            reading.errors.add (where + id + " given again (first on line " + juce::String (lineOfValue[*index]) + ")");
+            reading.errors.add (where + id + " given again (first on line " + juce::String (lineOfValue[index]) + ")");
             continue;
         }
 
-        lineOfValue[*index] = lineNumber;
-        const auto value = readValue (info, valueText);
+        lineOfValue[index] = lineNumber;
+        const auto value = readValue (*info, valueText);
 
         if (value.plain)
-            reading.values[*index] = value.plain;
+            reading.values[index] = value.plain;
         else
-            reading.errors.add (where + id + ": " + value.problem + "; " + id + " takes " + takes (info));
+            reading.errors.add (where + id + ": " + value.problem + "; " + id + " takes " + takes (*info));
     }
 
     if (lineOfName == 0)

@@ -1,5 +1,4 @@
-// Setting a factory preset's values on the plug-in's parameters. Kept apart from the reading in
-// FactoryPresets.cpp, which the build runs before the plug-in's audio modules exist.
+// Setting a factory preset's values on the plug-in's parameters, apart from the reading, which the build runs before the audio modules are compiled.
 #include "plugin/FactoryPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -311,12 +311,12 @@ namespace
 
         for (const auto& id : options.settingOrder)
         {
-            auto* parameter = processor.valueTreeState.getParameter (id);
-            if (parameter == nullptr)
+            const auto* info = findParameter (id);
+            if (info == nullptr)
             {
                 juce::StringArray known;
-                for (const auto& info : parameterTable)
-                    known.add (info.id);
+                for (const auto& row : parameterTable)
+                    known.add (row.id);
                 throw Failure { "unknown parameter '" + id + "'; known: " + known.joinIntoString (", ") };
             }
 
@@ -325,12 +325,12 @@ namespace
             if (! value)
                 throw Failure { "--set " + id + " needs a number, not '" + text + "'" };
 
-            const auto& info = *std::find_if (parameterTable.begin(), parameterTable.end(), [&id] (const ParameterInfo& row) { return row.id == id; });
-            if (*value < info.minimum || *value > info.maximum)
-                throw Failure { "--set " + id + " takes " + ParameterFormats::rangeText (info.kind, info.minimum, info.maximum)
+            if (*value < info->minimum || *value > info->maximum)
+                throw Failure { "--set " + id + " takes " + ParameterFormats::rangeText (info->kind, info->minimum, info->maximum)
                                 + ", not '" + text + "'" };
 
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) *value));
+            auto* parameter = processor.valueTreeState.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->getNormalisableRange().convertTo0to1 ((float) *value));
         }
     }
 
