@@ -61,6 +61,7 @@ namespace FactoryPresets
     // The presets built into the plug-in, in the order of their names.
     const std::vector<Preset>& all();
 
+    // The built-in preset of this name, or nullptr.
     inline const Preset* find (const juce::String& name)
     {
         const auto& presets = all();
