@@ -40,6 +40,28 @@ namespace ParameterFormats
             return noteDivisionNames[(size_t) (int) index];
         }
 
+        juce::String plainNumber (float value)
+        {
+            return juce::String (value, value == std::floor (value) ? 0 : 2);
+        }
+
+        const char* unitOf (ValueKind kind)
+        {
+            switch (kind)
+            {
+                case ValueKind::milliseconds:     return " ms";
+                case ValueKind::percent:
+                case ValueKind::percentPlainZero:
+                case ValueKind::pan:              return " %";
+                case ValueKind::hertz:            return " Hz";
+                case ValueKind::decibels:         return " dB";
+                case ValueKind::division:
+                case ValueKind::onOff:            return "";
+            }
+
+            return "";
+        }
+
         juce::String time (float milliseconds)
         {
             if (milliseconds < 1000.0f)
@@ -114,5 +136,13 @@ namespace ParameterFormats
                                          [&text] (const char* name) { return text == name; });
 
         return found == noteDivisionNames.end() ? -1 : (int) std::distance (noteDivisionNames.begin(), found);
+    }
+
+    juce::String rangeText (ValueKind kind, float minimum, float maximum)
+    {
+        if (kind == ValueKind::onOff)
+            return plainNumber (minimum) + " or " + plainNumber (maximum);
+
+        return plainNumber (minimum) + " to " + plainNumber (maximum) + unitOf (kind);
     }
 }

@@ -51,4 +51,9 @@ namespace ParameterFormats
 
     // The note division whose name equals typed text exactly, or -1.
     int typedDivision (const juce::String& text);
+
+    // The plain values a parameter takes, for messages: "0 or 1" for a
+    // switch, otherwise "minimum to maximum" with the kind's unit ("5 to
+    // 5000 ms", "-100 to 100 %"; a division's indices have none).
+    juce::String rangeText (ValueKind, float minimum, float maximum);
 }

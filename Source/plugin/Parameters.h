@@ -82,3 +82,13 @@ inline const ParameterInfo& parameterInfo (ParameterIndex index)
 {
     return parameterTable[(size_t) index];
 }
+
+// The row of the parameter with this identifier, or nullptr when there is none.
+inline const ParameterInfo* findParameter (const juce::String& id)
+{
+    for (const auto& info : parameterTable)
+        if (info.id == id)
+            return &info;
+
+    return nullptr;
+}
