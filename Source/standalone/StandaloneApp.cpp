@@ -3,6 +3,7 @@
 // this reaches the VST3 or LV2.
 
 #include "gui/Style.h"
+#include "plugin/PluginProcessor.h"
 #include "standalone/StandaloneTransport.h"
 #include "standalone/StandaloneTransportBar.h"
 
@@ -18,7 +19,7 @@ namespace
     public:
         StandaloneWindow (const juce::String& title, juce::PropertySet* settings)
             : StandaloneFilterWindow (title, Style::navy, settings, false),
-              bar (transport, settings)
+              bar (transport, settings, [this] { return currentParameters(); })
         {
             Component::addAndMakeVisible (bar);
 
@@ -80,6 +81,12 @@ namespace
         }
 
     private:
+        juce::AudioProcessorValueTreeState* currentParameters()
+        {
+            auto* processor = dynamic_cast<ZRGyrex3VEvarUvovudAudioProcessor*> (getAudioProcessor());
+            return processor != nullptr ? &processor->valueTreeState : nullptr;
+        }
+
         void attachTransport()
         {
             if (auto* processor = getAudioProcessor())

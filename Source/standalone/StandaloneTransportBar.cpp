@@ -1,7 +1,10 @@
-// The strip under the plug-in's editor in the Standalone window: Play/Stop, the tempo, and a reminder that the space bar plays and stops.
+// The strip under the plug-in's editor in the Standalone window: Play/Stop, the factory presets, the tempo, and a reminder that the space bar plays and stops.
 #include "standalone/StandaloneTransportBar.h"
 
 #include "gui/Style.h"
+#include "plugin/FactoryPresets.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
 
@@ -37,6 +40,34 @@ public:
         label->setFont (Style::boldFont (14.0f, 0.05f));
         label->setJustificationType (juce::Justification::centredLeft);
         return label;
+    }
+};
+
+// The preset menu in the bar's colours and font: white text on the navy with
+// a thin grey outline, and a navy list whose chosen row is teal.
+class StandaloneTransportBar::PresetMenuLookAndFeel final : public juce::LookAndFeel_V4
+{
+public:
+    PresetMenuLookAndFeel()
+    {
+        setColour (juce::ComboBox::backgroundColourId, juce::Colours::transparentBlack);
+        setColour (juce::ComboBox::outlineColourId, Style::grey.withAlpha (0.6f));
+        setColour (juce::ComboBox::focusedOutlineColourId, Style::grey);
+        setColour (juce::ComboBox::textColourId, juce::Colours::white);
+        setColour (juce::ComboBox::arrowColourId, Style::grey);
+        setColour (juce::PopupMenu::backgroundColourId, Style::navy);
+        setColour (juce::PopupMenu::textColourId, juce::Colours::white);
+        setColour (juce::PopupMenu::highlightedBackgroundColourId, Style::teal);
+        setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
+    }
+
+    juce::Font getComboBoxFont (juce::ComboBox&) override { return Style::boldFont (12.0f, 0.05f); }
+    juce::Font getPopupMenuFont() override { return Style::regularFont (14.0f, 0.05f); }
+
+    void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override
+    {
+        label.setBounds (8, 1, box.getWidth() - 28, box.getHeight() - 2);
+        label.setFont (getComboBoxFont (box));
     }
 };
 
@@ -84,10 +115,13 @@ double StandaloneTransportBar::TempoSlider::snapValue (double attemptedValue, Dr
     return dragMode == notDragging ? attemptedValue : std::round (attemptedValue);
 }
 
-StandaloneTransportBar::StandaloneTransportBar (StandaloneTransport& transportToControl, juce::PropertySet* settingsToUse)
+StandaloneTransportBar::StandaloneTransportBar (StandaloneTransport& transportToControl, juce::PropertySet* settingsToUse,
+                                                ParameterSource parameterSource)
     : transport (transportToControl),
       settings (settingsToUse),
-      tempoSliderLookAndFeel (std::make_unique<TempoSliderLookAndFeel>())
+      parameters (std::move (parameterSource)),
+      tempoSliderLookAndFeel (std::make_unique<TempoSliderLookAndFeel>()),
+      presetMenuLookAndFeel (std::make_unique<PresetMenuLookAndFeel>())
 {
     setOpaque (true);
 
@@ -99,6 +133,17 @@ StandaloneTransportBar::StandaloneTransportBar (StandaloneTransport& transportTo
     playButton.setComponentID ("play");
     playButton.onClick = [this] { togglePlaying(); };
     addAndMakeVisible (playButton);
+
+    presetMenu.setComponentID ("presets");
+    presetMenu.setTitle ("Preset");
+    presetMenu.setLookAndFeel (presetMenuLookAndFeel.get());
+    presetMenu.setWantsKeyboardFocus (false);
+    presetMenu.setTextWhenNothingSelected ("PRESETS");
+    presetMenu.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    for (const auto& preset : FactoryPresets::all())
+        presetMenu.addItem (preset.name, presetMenu.getNumItems() + 1);
+    presetMenu.onChange = [this] { presetChosen(); };
+    addAndMakeVisible (presetMenu);
 
     tempoSlider.setComponentID ("tempo");
     tempoSlider.setTitle ("Tempo");
@@ -125,6 +170,7 @@ StandaloneTransportBar::StandaloneTransportBar (StandaloneTransport& transportTo
 StandaloneTransportBar::~StandaloneTransportBar()
 {
     tempoSlider.setLookAndFeel (nullptr);
+    presetMenu.setLookAndFeel (nullptr);
 }
 
 void StandaloneTransportBar::togglePlaying()
@@ -144,6 +190,15 @@ void StandaloneTransportBar::tempoChanged()
 
     if (settings != nullptr)
         settings->setValue (tempoSettingKey, transport.getBpm());
+}
+
+void StandaloneTransportBar::presetChosen()
+{
+    const auto index = presetMenu.getSelectedItemIndex();
+    auto* tree = parameters ? parameters() : nullptr;
+
+    if (tree != nullptr && juce::isPositiveAndBelow (index, (int) FactoryPresets::all().size()))
+        FactoryPresets::apply (FactoryPresets::all()[(size_t) index], *tree);
 }
 
 void StandaloneTransportBar::paint (juce::Graphics& g)
@@ -183,8 +238,10 @@ void StandaloneTransportBar::resized()
     auto area = getLocalBounds().withTrimmedTop (1).reduced (14, 0);
 
     playButton.setBounds (area.removeFromLeft (120).withSizeKeepingCentre (120, 22));
+    area.removeFromLeft (10);
+    presetMenu.setBounds (area.removeFromLeft (180).withSizeKeepingCentre (180, 24));
 
-    auto tempo = area.removeFromRight (330);
+    auto tempo = area.removeFromRight (300);
     tempoCaptionArea = tempo.removeFromLeft (50);
     tempoSlider.setBounds (tempo.withSizeKeepingCentre (tempo.getWidth(), 22));
 

@@ -1,11 +1,16 @@
-// Tests of the Standalone app's transport bar: Play/Stop, the remembered tempo, typed and dragged tempos, and its drawing.
+// Tests of the Standalone app's transport bar: Play/Stop, the factory preset menu, the remembered tempo, typed and dragged tempos, and its drawing.
 #include "JuceTestEnvironment.h"
+#include "plugin/FactoryPresets.h"
+#include "plugin/PluginProcessor.h"
 #include "standalone/StandaloneTransportBar.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+    // For the tests that do not choose presets: a window without a processor.
+    juce::AudioProcessorValueTreeState* noParameters() { return nullptr; }
+
     juce::Button& playButton (StandaloneTransportBar& bar)
     {
         return dynamic_cast<juce::Button&> (*bar.findChildWithID ("play"));
@@ -14,6 +19,11 @@ namespace
     juce::Slider& tempoSlider (StandaloneTransportBar& bar)
     {
         return dynamic_cast<juce::Slider&> (*bar.findChildWithID ("tempo"));
+    }
+
+    juce::ComboBox& presetMenu (StandaloneTransportBar& bar)
+    {
+        return dynamic_cast<juce::ComboBox&> (*bar.findChildWithID ("presets"));
     }
 
     void expectPlayingAt (const StandaloneTransport& transport, StandaloneTransportBar& bar, double bpm, const char* text)
@@ -29,7 +39,7 @@ namespace
 TEST (StandaloneTransportBar, StartsPlayingAt120WithoutSettings)
 {
     StandaloneTransport transport;
-    StandaloneTransportBar bar (transport, nullptr);
+    StandaloneTransportBar bar (transport, nullptr, noParameters);
 
     expectPlayingAt (transport, bar, 120.0, "120 BPM");
 }
@@ -48,7 +58,7 @@ TEST (StandaloneTransportBar, StartsPlayingAtTheRememberedTempoHeldInRange)
         settings.setValue (StandaloneTransportBar::tempoSettingKey, c.saved);
 
         StandaloneTransport transport;
-        StandaloneTransportBar bar (transport, &settings);
+        StandaloneTransportBar bar (transport, &settings, noParameters);
 
         expectPlayingAt (transport, bar, c.bpm, c.text);
     }
@@ -57,7 +67,7 @@ TEST (StandaloneTransportBar, StartsPlayingAtTheRememberedTempoHeldInRange)
 TEST (StandaloneTransportBar, PlayButtonAndToggleStopAndRestart)
 {
     StandaloneTransport transport;
-    StandaloneTransportBar bar (transport, nullptr);
+    StandaloneTransportBar bar (transport, nullptr, noParameters);
 
     playButton (bar).onClick();
     EXPECT_FALSE (transport.isPlaying());
@@ -75,7 +85,7 @@ TEST (StandaloneTransportBar, RemembersTheTempoBetweenRuns)
     {
         juce::PropertiesFile settings (file.getFile(), {});
         StandaloneTransport transport;
-        StandaloneTransportBar bar (transport, &settings);
+        StandaloneTransportBar bar (transport, &settings, noParameters);
 
         tempoSlider (bar).setValue (98.5, juce::sendNotificationSync);
         EXPECT_EQ (transport.getBpm(), 98.5);
@@ -84,7 +94,7 @@ TEST (StandaloneTransportBar, RemembersTheTempoBetweenRuns)
 
     juce::PropertiesFile settings (file.getFile(), {});
     StandaloneTransport transport;
-    StandaloneTransportBar bar (transport, &settings);
+    StandaloneTransportBar bar (transport, &settings, noParameters);
 
     EXPECT_EQ (transport.getBpm(), 98.5);
 }
@@ -92,7 +102,7 @@ TEST (StandaloneTransportBar, RemembersTheTempoBetweenRuns)
 TEST (StandaloneTransportBar, TakesTypedTemposAndSnapsDragsToWholeBeats)
 {
     StandaloneTransport transport;
-    StandaloneTransportBar bar (transport, nullptr);
+    StandaloneTransportBar bar (transport, nullptr, noParameters);
     auto& slider = tempoSlider (bar);
 
     EXPECT_EQ (slider.getValueFromText ("140"), 140.0);
@@ -107,7 +117,7 @@ TEST (StandaloneTransportBar, TakesTypedTemposAndSnapsDragsToWholeBeats)
 TEST (StandaloneTransportBar, PaintsBothStates)
 {
     StandaloneTransport transport;
-    StandaloneTransportBar bar (transport, nullptr);
+    StandaloneTransportBar bar (transport, nullptr, noParameters);
     bar.setSize (800, StandaloneTransportBar::barHeight);
 
     const auto playing = bar.createComponentSnapshot (bar.getLocalBounds());
@@ -122,7 +132,7 @@ TEST (StandaloneTransportBar, PaintsBothStates)
 TEST (StandaloneTransportBar, DrawsTheTempoAsTheWindowDrawsItsSliders)
 {
     StandaloneTransport transport;
-    StandaloneTransportBar bar (transport, nullptr);
+    StandaloneTransportBar bar (transport, nullptr, noParameters);
     bar.setSize (800, StandaloneTransportBar::barHeight);
 
     // 120 bpm lies 100 / 280 of the way along 20 to 300.
@@ -136,4 +146,72 @@ TEST (StandaloneTransportBar, DrawsTheTempoAsTheWindowDrawsItsSliders)
     EXPECT_EQ (image.getPixelAt (thumbX, y).getARGB(), 0xffffffff);
     EXPECT_EQ (image.getPixelAt (thumbX + 20, y).getARGB(), 0xff8a8a8a);
     EXPECT_EQ (image.getPixelAt (thumbX, y - 8).getARGB(), 0xff05070f);
+}
+
+TEST (StandaloneTransportBar, PresetMenuListsTheFactoryPresetsAndAppliesTheChosenOne)
+{
+    ZRGyrex3VEvarUvovudAudioProcessor processor;
+    StandaloneTransport transport;
+    StandaloneTransportBar bar (transport, nullptr, [&processor] { return &processor.valueTreeState; });
+    auto& menu = presetMenu (bar);
+
+    const auto& presets = FactoryPresets::all();
+    ASSERT_EQ (menu.getNumItems(), (int) presets.size());
+    EXPECT_EQ (menu.getSelectedItemIndex(), -1);
+    EXPECT_EQ (menu.getText(), "");
+
+    // Through the menu the way a click on an item goes, last to first so
+    // that every choice is a change.
+    for (int item = menu.getNumItems() - 1; item >= 0; --item)
+    {
+        const auto& preset = presets[(size_t) item];
+        SCOPED_TRACE (preset.name);
+        EXPECT_EQ (menu.getItemText (item), preset.name);
+
+        int changesHeard = 0;
+        struct Counter final : juce::AudioProcessorListener
+        {
+            explicit Counter (int& c) : count (c) {}
+            void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++count; }
+            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+            int& count;
+        } counter (changesHeard);
+
+        processor.addListener (&counter);
+        menu.setSelectedItemIndex (item, juce::sendNotificationSync);
+        processor.removeListener (&counter);
+
+        EXPECT_EQ (menu.getText(), preset.name);
+        EXPECT_EQ (changesHeard, numParameters);
+        for (size_t i = 0; i < parameterTable.size(); ++i)
+            EXPECT_NEAR (processor.valueTreeState.getRawParameterValue (parameterTable[i].id)->load(), preset.values[i], 0.005f)
+                << parameterTable[i].id;
+    }
+}
+
+TEST (StandaloneTransportBar, PresetMenuWithoutAProcessorChangesNothing)
+{
+    StandaloneTransport transport;
+    StandaloneTransportBar bar (transport, nullptr, noParameters);
+
+    presetMenu (bar).setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_EQ (presetMenu (bar).getText(), FactoryPresets::all().front().name);
+}
+
+TEST (StandaloneTransportBar, PresetMenuSitsBetweenPlayAndTempo)
+{
+    StandaloneTransport transport;
+    StandaloneTransportBar bar (transport, nullptr, noParameters);
+    bar.setSize (800, StandaloneTransportBar::barHeight);
+
+    const auto menu = presetMenu (bar).getBounds();
+    EXPECT_GT (menu.getX(), playButton (bar).getRight());
+    EXPECT_LT (menu.getRight(), tempoSlider (bar).getX());
+    EXPECT_EQ (menu.getWidth(), 180);
+    EXPECT_TRUE (bar.getLocalBounds().contains (menu));
+
+    // Its outline is drawn in the bar's grey, over the navy.
+    const auto image = bar.createComponentSnapshot (bar.getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (menu.getCentreX(), menu.getCentreY() - 6).getARGB(), 0xff05070f);
+    EXPECT_NE (image.getPixelAt (menu.getCentreX(), menu.getY()).getARGB(), 0xff05070f);
 }

@@ -1,4 +1,6 @@
 #include "dsp/ChainFormulas.h"
+#include "plugin/FactoryPresets.h"
+#include "plugin/PluginProcessor.h"
 #include "RenderTool.h"
 #include "SimulatedTransport.h"
 
@@ -222,6 +224,59 @@ TEST_F (RenderToolTest, SavesAndLoadsParameterSets)
         EXPECT_EQ (0, std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()));
 }
 
+TEST_F (RenderToolTest, ListsTheFactoryPresetsOnePerLine)
+{
+    const auto result = run ({ "--list-presets" });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+
+    juce::StringArray names;
+    for (const auto& preset : FactoryPresets::all())
+        names.add (preset.name);
+    EXPECT_EQ (result.out, (names.joinIntoString ("\n") + "\n").toStdString());
+    EXPECT_TRUE (result.err.empty());
+    EXPECT_TRUE (folderHoldsOnly ({}));
+}
+
+TEST_F (RenderToolTest, APresetRendersWithTheValuesItHasInThePlugIn)
+{
+    const auto input = writeWav ("in.wav", 2, 16, 48000.0, 0.02);
+
+    for (const auto& preset : FactoryPresets::all())
+    {
+        SCOPED_TRACE (preset.name);
+        const auto result = run ({ input.getFullPathName(), "-o", file ("out.wav").getFullPathName(),
+                                   "--preset", preset.name, "--save-state", file ("preset.state").getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.err;
+
+        ZRGyrex3VEvarUvovudAudioProcessor rendered, applied;
+        juce::MemoryBlock state;
+        ASSERT_TRUE (file ("preset.state").loadFileAsData (state));
+        rendered.setStateInformation (state.getData(), (int) state.getSize());
+        FactoryPresets::apply (preset, applied.valueTreeState);
+
+        for (const auto& info : parameterTable)
+            EXPECT_EQ (rendered.valueTreeState.getRawParameterValue (info.id)->load(),
+                       applied.valueTreeState.getRawParameterValue (info.id)->load()) << info.id;
+    }
+}
+
+TEST_F (RenderToolTest, SettingsGoOnTopOfAPresetWhicheverComesFirst)
+{
+    const auto result = run ({ "-o", file ("out.wav").getFullPathName(), "--set", "space=12.5", "--preset", "Slow Halo",
+                               "--save-state", file ("set.state").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+
+    ZRGyrex3VEvarUvovudAudioProcessor processor;
+    juce::MemoryBlock state;
+    ASSERT_TRUE (file ("set.state").loadFileAsData (state));
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    // Slow Halo's file gives space 90, shape 35 and the two-bar rotation (division 19).
+    EXPECT_EQ (processor.valueTreeState.getRawParameterValue ("space")->load(), 12.5f);
+    EXPECT_EQ (processor.valueTreeState.getRawParameterValue ("shape")->load(), 35.0f);
+    EXPECT_EQ (processor.valueTreeState.getRawParameterValue ("rotateFixed")->load(), 19.0f);
+}
+
 TEST_F (RenderToolTest, TogglingTransportRendersEveryBlock)
 {
     const auto input = writeWav ("in.wav", 2, 16, 48000.0, 0.5);
@@ -275,7 +330,23 @@ TEST_F (RenderToolTest, FailsClearlyAndLeavesNoOutput)
     const auto twentyMegahertz = wavClaiming ("20M.wav", consistentHeader (20000000, 2, 16));
     const auto oneGigahertz = wavClaiming ("1G.wav", consistentHeader (1000000000, 2, 16));
 
-    struct Case { juce::StringArray arguments; const char* message; };
+    // Four seconds declared, 132 frames (3 ms at 44.1 kHz) held: the 44-byte header and 528 bytes of data.
+    juce::MemoryBlock fourSeconds;
+    ASSERT_TRUE (writeHandMadeWav ("cut.wav", consistentHeader (44100, 2, 16), 4 * 44100).loadFileAsData (fourSeconds));
+    ASSERT_TRUE (file ("cut.wav").replaceWithData (fourSeconds.getData(), 44 + 132 * 4));
+    const auto cutShort = file ("cut.wav").getFullPathName();
+
+    // The input named again through a different spelling and through a link; paths without a folder are read from here.
+    const juce::File previousFolder (juce::File::getCurrentWorkingDirectory());
+    const juce::ScopeGuard backToPreviousFolder { [&previousFolder] { previousFolder.setAsCurrentWorkingDirectory(); } };
+    folder.setAsCurrentWorkingDirectory();
+    ASSERT_TRUE (good.createSymbolicLink (file ("link.wav"), true));
+
+    juce::StringArray presetNames;
+    for (const auto& preset : FactoryPresets::all())
+        presetNames.add (preset.name);
+
+    struct Case { juce::StringArray arguments; juce::String message; };
     const Case cases[] = {
         { { file ("missing.wav").getFullPathName(), "-o", out }, "no such file" },
         { { file ("notes.txt").getFullPathName(), "-o", out }, "not a WAV file" },
@@ -304,16 +375,32 @@ TEST_F (RenderToolTest, FailsClearlyAndLeavesNoOutput)
         { { good.getFullPathName(), "-o", out, "--load-state", file ("notes.txt").getFullPathName() }, "not a saved state" },
         { { good.getFullPathName(), "-o", file ("no/such/folder/out.wav").getFullPathName() }, "no such folder" },
         { { good.getFullPathName(), "-o" }, "-o needs a value" },
+        { { cutShort, "-o", out }, "cut.wav: cut short: the header declares 4.000 s (176400 frames) but the file holds 0.003 s (132 frames)" },
+        { { good.getFullPathName(), "-o", out, "--set", "space=500" }, "--set space takes 0 to 100 %, not '500'" },
+        { { good.getFullPathName(), "-o", out, "--set", "input=-12.5" }, "--set input takes -12 to 12 dB, not '-12.5'" },
+        { { good.getFullPathName(), "-o", out, "--set", "rotateFixed=20" }, "--set rotateFixed takes 0 to 19, not '20'" },
+        { { good.getFullPathName(), "-o", out, "--set", "echoSync=2" }, "--set echoSync takes 0 or 1, not '2'" },
+        { { good.getFullPathName(), "-o", out, "--set", "filterFreq=1e9" }, "--set filterFreq takes 20 to 12000 Hz, not '1e9'" },
+        { { good.getFullPathName(), "-o", good.getFullPathName() }, "good.wav is the input file; name another output" },
+        { { "good.wav", "-o", "./good.wav" }, "good.wav is the input file" },
+        { { "./good.wav", "--output", "sub/../good.wav" }, "good.wav is the input file" },
+        { { "link.wav", "-o", good.getFullPathName() }, "good.wav is the input file" },
+        { { good.getFullPathName(), "-o", "link.wav" }, "link.wav is the input file" },
+        { { good.getFullPathName(), "-o", out, "--preset", "No Such Preset" },
+          "unknown preset 'No Such Preset'; the presets are: " + presetNames.joinIntoString (", ") },
+        { { good.getFullPathName(), "-o", out, "--preset" }, "--preset needs a value" },
     };
 
     for (const auto& c : cases)
     {
         const auto result = run (c.arguments);
         EXPECT_EQ (result.exitCode, 1) << c.arguments.joinIntoString (" ");
-        EXPECT_NE (result.err.find (c.message), std::string::npos) << result.err;
+        EXPECT_NE (result.err.find (c.message.toStdString()), std::string::npos) << result.err;
         EXPECT_TRUE (folderHoldsOnly ({ "notes.txt", "eight.wav", "quad.wav", "good.wav", "7999.wav", "384001.wav",
-                                        "byte-rate.wav", "block-align.wav", "20M.wav", "1G.wav" })) << c.message;
+                                        "byte-rate.wav", "block-align.wav", "20M.wav", "1G.wav", "cut.wav", "link.wav" })) << c.message;
     }
+
+    EXPECT_EQ (juce::File (good).getSize(), file ("link.wav").getSize()) << "the input is untouched";
 }
 
 TEST (SimulatedTransportTest, ReportsTheWholePositionFromTheStart)

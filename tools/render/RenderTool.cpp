@@ -1,6 +1,7 @@
 #include "RenderTool.h"
 
 #include "DemoSignal.h"
+#include "plugin/FactoryPresets.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/SavedState.h"
 #include "SimulatedTransport.h"
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 namespace RenderTool
 {
@@ -34,7 +36,8 @@ namespace
         int toggleEvery = 0;
         int blockSize = 512;
         juce::File loadState, saveState;
-        bool help = false;
+        const FactoryPresets::Preset* preset = nullptr;
+        bool help = false, listPresets = false;
     };
 
     // A failure with the message the user sees.
@@ -68,6 +71,25 @@ namespace
         return (int) *value;
     }
 
+    const FactoryPresets::Preset& findPreset (const juce::String& name)
+    {
+        if (const auto* preset = FactoryPresets::find (name))
+            return *preset;
+
+        juce::StringArray names;
+        for (const auto& preset : FactoryPresets::all())
+            names.add (preset.name);
+        throw Failure { "unknown preset '" + name + "'; the presets are: " + names.joinIntoString (", ") };
+    }
+
+    // True when both name one existing file, however the paths are spelled
+    // (., .., symbolic or hard links).
+    bool isSameFile (const juce::File& a, const juce::File& b)
+    {
+        std::error_code error;
+        return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
+    }
+
     // "8" is eight beats in, "2.5s" two and a half seconds in.
     StartPosition parseStart (const juce::String& text)
     {
@@ -99,6 +121,10 @@ namespace
 
             if (argument == "--help" || argument == "-h")
                 options.help = true;
+            else if (argument == "--list-presets")
+                options.listPresets = true;
+            else if (argument == "--preset")
+                options.preset = &findPreset (value());
             else if (argument == "-o" || argument == "--output")
                 options.output = juce::File::getCurrentWorkingDirectory().getChildFile (value());
             else if (argument == "--set")
@@ -145,6 +171,9 @@ namespace
             options.output = juce::File::getCurrentWorkingDirectory().getChildFile (
                 options.input == juce::File() ? "gyrex-demo.wav" : options.input.getFileNameWithoutExtension() + "-gyrex.wav");
 
+        if (isSameFile (options.input, options.output))
+            throw Failure { "-o " + options.output.getFullPathName() + " is the input file; name another output" };
+
         return options;
     }
 
@@ -155,13 +184,17 @@ namespace
     {
         juce::int64 byteRate;
         int blockAlign;
+        juce::int64 dataStart;   // where the samples begin in the file
     };
 
-    // The byte rate and block alignment of a WAV file's first format chunk.
-    // The reader derives the frame size from channels and bits alone and
-    // never looks at them; a file whose header disagrees with itself is damaged.
+    // The byte rate and block alignment of a WAV file's first format chunk,
+    // and where its data chunk starts. The reader derives the frame size from
+    // channels and bits alone and never looks at them; a file whose header
+    // disagrees with itself is damaged.
     std::optional<FrameLayoutInHeader> readFrameLayout (const juce::File& file)
     {
+        std::optional<FrameLayoutInHeader> layout;
+
         juce::FileInputStream in (file);
         char id[4];
 
@@ -177,15 +210,23 @@ namespace
         {
             const auto size = (juce::int64) (juce::uint32) in.readInt();
 
-            if (std::memcmp (id, "fmt ", 4) == 0)
+            if (std::memcmp (id, "fmt ", 4) == 0 && ! layout)
             {
                 // Format tag, channels, sample rate, byte rate, block alignment, bits per sample.
                 char body[16];
                 if (size < 16 || in.read (body, 16) != 16)
                     return {};
 
-                return FrameLayoutInHeader { (juce::int64) juce::ByteOrder::littleEndianInt (body + 8),
-                                             (int) juce::ByteOrder::littleEndianShort (body + 12) };
+                layout = FrameLayoutInHeader { (juce::int64) juce::ByteOrder::littleEndianInt (body + 8),
+                                               (int) juce::ByteOrder::littleEndianShort (body + 12), 0 };
+                in.setPosition (in.getPosition() - 16);
+            }
+            else if (std::memcmp (id, "data", 4) == 0)
+            {
+                // The samples come after the format; an RF64 file's size field here is a placeholder.
+                if (layout)
+                    layout->dataStart = in.getPosition();
+                return layout;
             }
 
             // Chunks are padded to an even length.
@@ -193,6 +234,11 @@ namespace
         }
 
         return {};
+    }
+
+    juce::String duration (juce::int64 frames, double sampleRate)
+    {
+        return juce::String ((double) frames / sampleRate, 3) + " s (" + juce::String (frames) + " frames)";
     }
 
     std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file)
@@ -227,7 +273,7 @@ namespace
 
         const auto layout = readFrameLayout (file);
         if (! layout)
-            throw Failure { file.getFullPathName() + ": damaged header: no complete format chunk" };
+            throw Failure { file.getFullPathName() + ": damaged header: no complete format chunk before the data" };
 
         const auto frameBytes = (int) reader->numChannels * (int) reader->bitsPerSample / 8;
         if (layout->blockAlign != frameBytes || (double) layout->byteRate != reader->sampleRate * frameBytes)
@@ -235,6 +281,12 @@ namespace
                             + " and block alignment " + juce::String (layout->blockAlign) + " do not fit "
                             + juce::String (reader->numChannels) + " channels of " + juce::String (reader->bitsPerSample)
                             + " bits at " + rate + " Hz" };
+
+        // The reader would make up the missing frames as silence.
+        const auto framesHeld = (file.getSize() - layout->dataStart) / frameBytes;
+        if (framesHeld < reader->lengthInSamples)
+            throw Failure { file.getFullPathName() + ": cut short: the header declares " + duration (reader->lengthInSamples, reader->sampleRate)
+                            + " but the file holds " + duration (framesHeld, reader->sampleRate) };
 
         return reader;
     }
@@ -254,6 +306,9 @@ namespace
             processor.setStateInformation (state.getData(), (int) state.getSize());
         }
 
+        if (options.preset != nullptr)
+            FactoryPresets::apply (*options.preset, processor.valueTreeState);
+
         for (const auto& id : options.settingOrder)
         {
             auto* parameter = processor.valueTreeState.getParameter (id);
@@ -270,8 +325,12 @@ namespace
             if (! value)
                 throw Failure { "--set " + id + " needs a number, not '" + text + "'" };
 
-            const auto& range = parameter->getNormalisableRange();
-            parameter->setValueNotifyingHost (range.convertTo0to1 (juce::jlimit (range.start, range.end, (float) *value)));
+            const auto& info = *std::find_if (parameterTable.begin(), parameterTable.end(), [&id] (const ParameterInfo& row) { return row.id == id; });
+            if (*value < info.minimum || *value > info.maximum)
+                throw Failure { "--set " + id + " takes " + ParameterFormats::rangeText (info.kind, info.minimum, info.maximum)
+                                + ", not '" + text + "'" };
+
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) *value));
         }
     }
 
@@ -431,7 +490,9 @@ juce::String usage()
            "and writes a 32-bit float WAV. Without an input file it renders a short demo.\n"
            "\n"
            "  -o, --output FILE      where to write (default: <input>-gyrex.wav or gyrex-demo.wav)\n"
-           "  --set ID=VALUE         set a parameter to a plain value, e.g. --set shape=80 (repeatable)\n"
+           "  --preset NAME          start from a factory preset (after --load-state, before --set)\n"
+           "  --list-presets         list the factory presets' names and exit\n"
+           "  --set ID=VALUE         set a parameter to a plain value in its range, e.g. --set shape=80 (repeatable)\n"
            "  --tempo BPM            tempo the simulated host reports (default 120)\n"
            "  --start POSITION       where the play head starts: beats (8) or seconds (2.5s) (default 0)\n"
            "  --stopped              keep the transport stopped\n"
@@ -451,6 +512,13 @@ int run (const juce::StringArray& arguments, std::ostream& out, std::ostream& er
         if (options.help)
         {
             out << usage();
+            return 0;
+        }
+
+        if (options.listPresets)
+        {
+            for (const auto& preset : FactoryPresets::all())
+                out << preset.name << "\n";
             return 0;
         }
 
