@@ -1,3 +1,5 @@
+#include "FactoryPresetFiles.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -63,12 +65,47 @@ namespace
         juce::int64 samplePosition = 0;
     };
 
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+
+    // The built binary of one format, through JUCE's hosting of that format.
+    std::unique_ptr<juce::AudioPluginInstance> loadBinary (juce::AudioPluginFormatManager& pluginFormats,
+                                                           const Format& wanted, juce::String& error)
+    {
+        const auto bundle = juce::File (wanted.bundle).getFullPathName();
+
+        for (auto* format : pluginFormats.getFormats())
+        {
+            if (format->getName() != wanted.name)
+                continue;
+
+            // An LV2 plug-in is named by its URI, a VST3 one by its file. Other
+            // plug-ins installed on the machine must never be picked instead.
+            const bool lv2 = format->getName() == "LV2";
+            const juce::String identifier = lv2 ? GYREX_LV2_URI : bundle;
+
+            if (lv2)
+                format->searchPathsForPlugins (juce::FileSearchPath (juce::File (bundle).getParentDirectory().getFullPathName()), false, false);
+
+            juce::OwnedArray<juce::PluginDescription> found;
+            format->findAllTypesForFile (found, identifier);
+
+            for (const auto* description : found)
+                if (lv2 ? description->fileOrIdentifier == GYREX_LV2_URI
+                        : juce::File (description->fileOrIdentifier) == juce::File (bundle))
+                    return pluginFormats.createPluginInstance (*description, sampleRate, blockSize, error);
+
+            error = "no plug-in " + identifier + " among the " + juce::String (found.size()) + " found";
+            return {};
+        }
+
+        error = juce::String ("format not available: ") + wanted.name;
+        return {};
+    }
+
     class FormatHost : public ::testing::TestWithParam<Format>
     {
     protected:
-        static constexpr double sampleRate = 48000.0;
-        static constexpr int blockSize = 256;
-
         void SetUp() override
         {
             pluginFormats.addDefaultFormats();
@@ -78,35 +115,7 @@ namespace
 
         std::unique_ptr<juce::AudioPluginInstance> load()
         {
-            const auto bundle = juce::File (GetParam().bundle).getFullPathName();
-
-            for (auto* format : pluginFormats.getFormats())
-            {
-                if (format->getName() != GetParam().name)
-                    continue;
-
-                // An LV2 plug-in is named by its URI, a VST3 one by its file. Other
-                // plug-ins installed on the machine must never be picked instead.
-                const bool lv2 = format->getName() == "LV2";
-                const juce::String identifier = lv2 ? GYREX_LV2_URI : bundle;
-
-                if (lv2)
-                    format->searchPathsForPlugins (juce::FileSearchPath (juce::File (bundle).getParentDirectory().getFullPathName()), false, false);
-
-                juce::OwnedArray<juce::PluginDescription> found;
-                format->findAllTypesForFile (found, identifier);
-
-                for (const auto* description : found)
-                    if (lv2 ? description->fileOrIdentifier == GYREX_LV2_URI
-                            : juce::File (description->fileOrIdentifier) == juce::File (bundle))
-                        return pluginFormats.createPluginInstance (*description, sampleRate, blockSize, error);
-
-                error = "no plug-in " + identifier + " among the " + juce::String (found.size()) + " found";
-                return {};
-            }
-
-            error = juce::String ("format not available: ") + GetParam().name;
-            return {};
+            return loadBinary (pluginFormats, GetParam(), error);
         }
 
         // The parameter the host shows under a display name.
@@ -292,4 +301,206 @@ TEST_P (FormatHost, StoppedTransportPassesTheSoundThroughTheGainsOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P (Binaries, FormatHost, ::testing::ValuesIn (formats),
+                          [] (const auto& test) { return std::string (test.param.name); });
+
+//==============================================================================
+// The factory presets as VST3 hosts load them: one .vstpreset file each,
+// named after the preset, read by the VST3 SDK's preset reader in JUCE's hosting.
+namespace
+{
+    const Format& vst3 = formats[0];
+
+    juce::MemoryBlock vstPresetFileFor (const FactoryPresets::Preset& preset)
+    {
+        juce::MemoryBlock data;
+        juce::File (GYREX_VST3_PRESETS).getChildFile (preset.name + ".vstpreset").loadFileAsData (data);
+        return data;
+    }
+
+    // Hands a .vstpreset file's bytes to the hosted instance, as a host does
+    // when the user picks the file (VST3PluginFormat::setStateFromVSTPresetFile
+    // does the same, and is deprecated).
+    bool loadVstPreset (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file)
+    {
+        struct PresetSetter : juce::ExtensionsVisitor
+        {
+            explicit PresetSetter (const juce::MemoryBlock& presetFile) : data (presetFile) {}
+            void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (data); }
+
+            const juce::MemoryBlock& data;
+            bool loaded = false;
+        };
+
+        PresetSetter setter (file);
+        plugin.getExtensions (setter);
+        return setter.loaded;
+    }
+
+    // The plug-in's 21 plain values, read through the host's parameters (in the table's order for VST3).
+    std::array<float, numParameters> heldValues (juce::AudioPluginInstance& plugin)
+    {
+        std::array<float, numParameters> values {};
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = parameterTable[i].range().convertFrom0to1 (plugin.getParameters()[(int) i]->getValue());
+        return values;
+    }
+
+    void setValues (juce::AudioPluginInstance& plugin, const std::array<float, numParameters>& values)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            plugin.getParameters()[(int) i]->setValueNotifyingHost (parameterTable[i].range().convertTo0to1 (values[i]));
+    }
+
+    class Vst3Presets : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            pluginFormats.addDefaultFormats();
+            instance = loadBinary (pluginFormats, vst3, error);
+            ASSERT_NE (instance, nullptr) << error;
+            ASSERT_EQ (instance->getParameters()[0]->getName (100), parameterTable[0].name);
+        }
+
+        juce::AudioPluginFormatManager pluginFormats;
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        juce::String error;
+    };
+
+    class Vst3PresetLoading : public Vst3Presets,
+                              public ::testing::WithParamInterface<PresetFile>
+    {
+    };
+}
+
+// Every parameter starts away from the preset's value, so each of the 21 must change.
+TEST_P (Vst3PresetLoading, LoadingThePresetFileSetsEveryOneOfItsValues)
+{
+    const auto& preset = GetParam().preset;
+    const auto before = valuesUnlike (preset);
+    setValues (*instance, before);
+    ASSERT_EQ (heldValues (*instance), before);
+
+    const auto file = vstPresetFileFor (preset);
+    ASSERT_GT (file.getSize(), 0u) << "no file for " << preset.name << " in " << GYREX_VST3_PRESETS;
+    ASSERT_TRUE (loadVstPreset (*instance, file));
+
+    const auto held = heldValues (*instance);
+    for (size_t i = 0; i < held.size(); ++i)
+        EXPECT_NEAR (held[i], preset.values[i], presetTolerance) << parameterTable[i].id;
+}
+
+INSTANTIATE_TEST_SUITE_P (PresetFiles, Vst3PresetLoading, ::testing::ValuesIn (factoryPresetFiles()),
+                          [] (const auto& test) { return testNameFor (test.param); });
+
+TEST (Vst3PresetFiles, OneFileForEachPresetAndNoOther)
+{
+    juce::StringArray expected, written;
+    for (const auto& file : factoryPresetFiles())
+        expected.add (file.preset.name + ".vstpreset");
+    for (const auto& file : juce::File (GYREX_VST3_PRESETS).findChildFiles (juce::File::findFiles, false))
+        written.add (file.getFileName());
+
+    expected.sort (false);
+    written.sort (false);
+    EXPECT_EQ (written.joinIntoString ("\n").toStdString(), expected.joinIntoString ("\n").toStdString());
+}
+
+//==============================================================================
+namespace
+{
+    // A preset file cut short at these byte counts: in the header, in the
+    // component's state, at the chunk list and inside its first entry.
+    enum class Cut { atStart, inTheHeader, afterTheHeader, inTheState, atTheList, inTheListsFirstEntry };
+
+    struct Truncation
+    {
+        const char* name;
+        Cut cut;
+    };
+
+    std::ostream& operator<< (std::ostream& out, const Truncation& t) { return out << t.name; }
+
+    const Truncation truncations[] = {
+        { "Empty", Cut::atStart },            { "InTheHeader", Cut::inTheHeader },
+        { "AfterTheHeader", Cut::afterTheHeader }, { "InTheState", Cut::inTheState },
+        { "AtTheChunkList", Cut::atTheList }, { "InTheChunkList", Cut::inTheListsFirstEntry },
+    };
+
+    // A .vstpreset begins "VST3", a version, a 32-character class ID and the chunk list's offset.
+    constexpr size_t headerSize = 48;
+
+    size_t bytesKept (Cut cut, const juce::MemoryBlock& file)
+    {
+        const auto listOffset = (size_t) juce::ByteOrder::littleEndianInt64 (static_cast<const char*> (file.getData()) + 40);
+
+        switch (cut)
+        {
+            case Cut::atStart:              return 0;
+            case Cut::inTheHeader:          return 20;
+            case Cut::afterTheHeader:       return headerSize;
+            case Cut::inTheState:           return (headerSize + listOffset) / 2;
+            case Cut::atTheList:            return listOffset;
+            case Cut::inTheListsFirstEntry: return listOffset + 8 + 10;
+        }
+
+        return 0;
+    }
+
+    class Vst3TruncatedPreset : public Vst3Presets,
+                                public ::testing::WithParamInterface<Truncation>
+    {
+    };
+
+    class Vst3BadState : public Vst3Presets,
+                         public ::testing::WithParamInterface<BadState>
+    {
+    };
+}
+
+TEST_P (Vst3TruncatedPreset, IsRefusedAndChangesNothing)
+{
+    const auto preset = factoryPresetFiles().front().preset;
+    const auto file = vstPresetFileFor (preset);
+    ASSERT_GT (file.getSize(), headerSize);
+
+    const auto before = valuesUnlike (preset);
+    setValues (*instance, before);
+
+    const juce::MemoryBlock cut (file.getData(), bytesKept (GetParam().cut, file));
+    EXPECT_FALSE (loadVstPreset (*instance, cut));
+    EXPECT_EQ (heldValues (*instance), before);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cuts, Vst3TruncatedPreset, ::testing::ValuesIn (truncations),
+                          [] (const auto& test) { return std::string (test.param.name); });
+
+// A preset file whose component state is hand-made: it has the class ID and
+// layout of a factory preset file, and the plug-in's state replaced.
+TEST_P (Vst3BadState, OnlyItsValidValuesAreTaken)
+{
+    const auto factoryFile = vstPresetFileFor (factoryPresetFiles().front().preset);
+    ASSERT_GT (factoryFile.getSize(), headerSize);
+    const auto state = savedStateWith (GetParam());
+
+    juce::MemoryOutputStream file;
+    file.write (factoryFile.getData(), 40);
+    file.writeInt64 ((juce::int64) (headerSize + state.getSize()));
+    file << state;
+    file.write ("List", 4);
+    file.writeInt (1);
+    file.write ("Comp", 4);
+    file.writeInt64 ((juce::int64) headerSize);
+    file.writeInt64 ((juce::int64) state.getSize());
+
+    const auto before = minimumValues();
+    setValues (*instance, before);
+
+    EXPECT_TRUE (loadVstPreset (*instance, file.getMemoryBlock()));
+    const auto held = heldValues (*instance);
+
+    expectOnlyValidValuesTaken (GetParam(), before, held);
+}
+
+INSTANTIATE_TEST_SUITE_P (States, Vst3BadState, ::testing::ValuesIn (badStates),
                           [] (const auto& test) { return std::string (test.param.name); });

@@ -9,6 +9,7 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/resize-port/resize-port.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
@@ -138,6 +139,7 @@ struct Lv2Host::Impl
     void throwIfAFeatureIsMissing() const;
     void connectPorts();
     float initialControlValue (const LilvPort& controlPort, float minimum, float defaultValue) const;
+    void restore (const LilvState& state);
 
     void startInputSequence();
     void checkWritten (bool written);
@@ -571,6 +573,45 @@ void Lv2Host::restoreState (const std::string& text)
     if (state == nullptr)
         throw std::runtime_error ("Lv2Host: the state text could not be read");
 
+    impl->restore (*state);
+}
+
+std::vector<Lv2Host::Preset> Lv2Host::presets() const
+{
+    auto* world = impl->world.get();
+    const Node presetClass (lilv_new_uri (world, LV2_PRESETS__Preset));
+    const Node label (lilv_new_uri (world, LILV_NS_RDFS "label"));
+    auto* related = lilv_plugin_get_related (impl->plugin, presetClass.get());
+    std::vector<Preset> found;
+
+    LILV_FOREACH (nodes, i, related)
+    {
+        // A bundle may describe its presets in files of their own, read on demand.
+        const auto* preset = lilv_nodes_get (related, i);
+        lilv_world_load_resource (world, preset);
+        const Node title (lilv_world_get (world, preset, label.get(), nullptr));
+        found.push_back ({ lilv_node_as_uri (preset), title != nullptr ? lilv_node_as_string (title.get()) : "" });
+    }
+
+    lilv_nodes_free (related);
+    return found;
+}
+
+void Lv2Host::loadPreset (const std::string& presetUri)
+{
+    auto* world = impl->world.get();
+    const Node preset (lilv_new_uri (world, presetUri.c_str()));
+    lilv_world_load_resource (world, preset.get());
+    const State state (lilv_state_new_from_world (world, &impl->urids.mapFeature, preset.get()));
+
+    if (state == nullptr)
+        throw std::runtime_error ("Lv2Host: no preset " + presetUri);
+
+    impl->restore (*state);
+}
+
+void Lv2Host::Impl::restore (const LilvState& state)
+{
     const auto setPortValue = [] (const char* symbol, void* host, const void* value, uint32_t size, uint32_t type)
     {
         auto& self = *static_cast<Impl*> (host);
@@ -580,7 +621,7 @@ void Lv2Host::restoreState (const std::string& text)
             self.controlValues[found->second] = *static_cast<const float*> (value);
     };
 
-    lilv_state_restore (state.get(), impl->instance.get(), setPortValue, impl.get(), 0, impl->features.data());
+    lilv_state_restore (&state, instance.get(), setPortValue, this, 0, features.data());
 }
 
 Lv2Host::TimePosition playingPosition (int64_t frame, double sampleRate, double beatsPerMinute, int beatsPerBar, int beatUnit)

@@ -72,6 +72,18 @@ public:
     std::string saveState();
     void restoreState (const std::string& state);
 
+    struct Preset
+    {
+        std::string uri, label;
+    };
+
+    // The presets the bundle describes for the plug-in, with their rdfs:label.
+    std::vector<Preset> presets() const;
+
+    // Applies one of them as hosts do, restoring its state with lilv; throws
+    // if it has none. Not while run() is running.
+    void loadPreset (const std::string& presetUri);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl;

@@ -5,6 +5,9 @@
 --           first.wav and second.wav, saves, then moves the region MOVE frames into the
 --           song and exports the region's span as moved.wav (not saved)
 --   reload  FOLDER NAME OUT FRAMES BLOCK           exports [0, FRAMES) as reloaded.wav
+--   preset  FOLDER NAME OUT FRAMES BPM BLOCK LABEL
+--           sets the tempo, loads the plug-in's preset of that label as Ardour's preset
+--           menu does, and exports [0, FRAMES) as preset.wav (not saved)
 -- Each step ends by printing "step done"; anything else is a failure.
 
 local step, folder, name = arg[1], arg[2], arg[3]
@@ -71,6 +74,12 @@ local function export (out, fileName, start, frames)
   exporter = nil
 end
 
+local function setTempo (bpm)
+  local tempoMap = Temporal.TempoMap.fetch_writable ()
+  tempoMap:set_tempo (Temporal.Tempo (bpm, bpm, 4), Temporal.timepos_t (0))
+  Temporal.TempoMap.update (tempoMap)
+end
+
 local function save ()
   assert (Session:save_state ("", false, false, false, false, false) == 0, "saving the session failed")
 end
@@ -104,10 +113,7 @@ elseif step == "export" then
   local track = theTrack ()
   connectToMaster (track)
 
-  local tempoMap = Temporal.TempoMap.fetch_writable ()
-  tempoMap:set_tempo (Temporal.Tempo (bpm, bpm, 4), Temporal.timepos_t (0))
-  Temporal.TempoMap.update (tempoMap)
-  tempoMap = nil
+  setTempo (bpm)
 
   local plugin = track:nth_plugin (0)
   assert (not plugin:isnil (), "the track lost its plug-in")
@@ -138,6 +144,26 @@ elseif step == "reload" then
   assert (onlyOne (track:playlist ():region_list (), "region"):position ():samples () == 0, "the saved region is not at the start")
   track = nil
   export (out, "reloaded", 0, frames)
+  close ()
+
+elseif step == "preset" then
+  local out, frames, bpm, blockSize, label = arg[4], tonumber (arg[5]), tonumber (arg[6]), tonumber (arg[7]), arg[8]
+  startEngine (blockSize)
+  assert (load_session (folder, name), "cannot load the session")
+  local track = theTrack ()
+  connectToMaster (track)
+  setTempo (bpm)
+
+  local plugin = track:nth_plugin (0):to_insert ():plugin (0)
+  assert (not plugin:isnil (), "the track lost its plug-in")
+  local preset = plugin:preset_by_label (label)
+  assert (preset and preset.valid, "Ardour lists no preset labelled " .. label)
+  assert (plugin:load_preset (preset), "Ardour could not load the preset " .. label)
+  plugin, preset = nil, nil
+  ARDOUR.LuaAPI.wait_for_process_callback (4, 2000)
+
+  export (out, "preset", 0, frames)
+  track = nil
   close ()
 
 else

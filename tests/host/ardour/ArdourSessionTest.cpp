@@ -1,3 +1,4 @@
+#include "plugin/FactoryPresets.h"
 #include "plugin/Parameters.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -44,16 +45,43 @@ namespace
         const char* luaType;
         const char* pluginId;
         bool hostValuesAreNormalised;
+        bool hostLoadsFactoryPresets;
     };
 
     std::ostream& operator<< (std::ostream& out, const PluginFormat& format) { return out << format.name; }
 
     // Ardour finds an LV2 plug-in by URI and a VST3 plug-in by name; it shows
-    // LV2 parameters with plain values and VST3 parameters normalised.
+    // LV2 parameters with plain values and VST3 parameters normalised. Its
+    // preset menu offers the LV2 bundle's presets; the VST3 preset files are
+    // loaded in JUCE's hosting instead (tests/host/FormatHostTest.cpp).
     const PluginFormat formats[] = {
-        { "LV2", "lv2", JucePlugin_LV2URI, false },
-        { "VST3", "vst3", JucePlugin_Name, true },
+        { "LV2", "lv2", JucePlugin_LV2URI, false, true },
+        { "VST3", "vst3", JucePlugin_Name, true, false },
     };
+
+    std::vector<PluginFormat> formatsWhoseHostLoadsFactoryPresets()
+    {
+        std::vector<PluginFormat> found;
+        std::copy_if (std::begin (formats), std::end (formats), std::back_inserter (found),
+                      [] (const PluginFormat& format) { return format.hostLoadsFactoryPresets; });
+        return found;
+    }
+
+    // The factory preset that moves the most parameters away from their defaults.
+    const FactoryPresets::Preset& presetFarthestFromTheDefaults()
+    {
+        const auto moved = [] (const FactoryPresets::Preset& preset)
+        {
+            int count = 0;
+            for (size_t i = 0; i < preset.values.size(); ++i)
+                count += preset.values[i] != parameterTable[i].defaultValue ? 1 : 0;
+            return count;
+        };
+
+        const auto& presets = FactoryPresets::all();
+        return *std::max_element (presets.begin(), presets.end(),
+                                  [&moved] (const auto& a, const auto& b) { return moved (a) < moved (b); });
+    }
 
     const ParameterInfo& infoFor (const juce::String& id)
     {
@@ -270,6 +298,7 @@ namespace
     {
         juce::String failure;
         juce::File first, second, moved, reloaded, render, renderHalfATurnOn;
+        juce::File preset, renderPreset;   // where the host loads factory presets
     };
 
     class ArdourRun
@@ -313,8 +342,20 @@ namespace
                 ardourStep (exportStep);
                 ardourStep ({ "reload", sessionFolder, sessionName, out.getFullPathName(), juce::String (songFrames), juce::String (blockSize) });
 
-                render (input, files.render, {});
-                render (input, files.renderHalfATurnOn, { "--start", juce::String (halfTurnBeats) });
+                render (input, files.render, settingArguments());
+                auto halfATurnOn = settingArguments();
+                halfATurnOn.addArray ({ "--start", juce::String (halfTurnBeats) });
+                render (input, files.renderHalfATurnOn, halfATurnOn);
+
+                if (format.hostLoadsFactoryPresets)
+                {
+                    const auto presetName = presetFarthestFromTheDefaults().name;
+                    files.preset = out.getChildFile ("preset.wav");
+                    files.renderPreset = work.getChildFile ("render-preset.wav");
+                    ardourStep ({ "preset", sessionFolder, sessionName, out.getFullPathName(), juce::String (songFrames),
+                                  juce::String (tempo), juce::String (blockSize), presetName });
+                    render (input, files.renderPreset, { "--preset", presetName });
+                }
             }
             catch (const std::exception& failure)
             {
@@ -366,12 +407,18 @@ namespace
                 throw std::runtime_error ("Ardour's " + arguments[2].toStdString() + " step failed:\n" + outcome.output.toStdString());
         }
 
+        static juce::StringArray settingArguments()
+        {
+            juce::StringArray arguments;
+            for (const auto& setting : settings)
+                arguments.addArray ({ "--set", setting.id + "=" + juce::String (setting.value) });
+            return arguments;
+        }
+
         static void render (const juce::File& input, const juce::File& output, const juce::StringArray& extra)
         {
             juce::StringArray command { GYREX_RENDER_TOOL, input.getFullPathName(), "-o", output.getFullPathName(),
                                         "--tempo", juce::String (tempo), "--block", juce::String (blockSize) };
-            for (const auto& setting : settings)
-                command.addArray ({ "--set", setting.id + "=" + juce::String (setting.value) });
             command.addArray (extra);
 
             const auto outcome = runToEnd (command);
@@ -445,6 +492,32 @@ TEST_P (ArdourSession, ReloadedSessionExportsWhatItDidBeforeSaving)
     ASSERT_TRUE (difference.problem.isEmpty()) << difference;
     EXPECT_TRUE (difference.bitIdentical) << difference;
 }
+
+// Ardour's preset menu applies the preset through lilv; all 21 values must
+// reach the plug-in, as gyrex-render --preset sets them.
+class ArdourFactoryPreset : public ArdourSession
+{
+};
+
+TEST_P (ArdourFactoryPreset, ExportEqualsTheRenderToolWithThePreset)
+{
+    ASSERT_TRUE (carriesSound (files->preset)) << files->preset.getFullPathName() << " is silent or unreadable";
+
+    const auto difference = compare (files->preset, files->renderPreset);
+    std::cout << GetParam() << ", preset '" << presetFarthestFromTheDefaults().name << "' in Ardour and gyrex-render --preset: "
+              << difference << "\n";
+    ASSERT_TRUE (difference.problem.isEmpty()) << difference;
+    EXPECT_LE (difference.largest, 1.0e-6) << difference;
+
+    // The preset is audible: the session's own settings sound otherwise.
+    const auto fromTheSettings = compare (files->preset, files->first);
+    std::cout << GetParam() << ", preset and the session's settings: " << fromTheSettings << "\n";
+    EXPECT_GT (fromTheSettings.largest, 0.05) << fromTheSettings;
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, ArdourFactoryPreset,
+                          ::testing::ValuesIn (formatsWhoseHostLoadsFactoryPresets()),
+                          [] (const ::testing::TestParamInfo<PluginFormat>& test) { return std::string (test.param.name); });
 
 INSTANTIATE_TEST_SUITE_P (Formats, ArdourSession, ::testing::ValuesIn (formats),
                           [] (const ::testing::TestParamInfo<PluginFormat>& test) { return std::string (test.param.name); });
