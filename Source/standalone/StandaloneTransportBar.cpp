@@ -199,6 +199,14 @@ void StandaloneTransportBar::presetChosen()
 
     if (tree != nullptr && juce::isPositiveAndBelow (index, (int) FactoryPresets::all().size()))
         FactoryPresets::apply (FactoryPresets::all()[(size_t) index], *tree);
+
+    // The name stays in view, but no item stays selected: choosing the same
+    // preset again, after changing a control, brings it back.
+    if (index >= 0)
+    {
+        presetMenu.setTextWhenNothingSelected (presetMenu.getText());
+        presetMenu.setSelectedId (0, juce::dontSendNotification);
+    }
 }
 
 void StandaloneTransportBar::paint (juce::Graphics& g)

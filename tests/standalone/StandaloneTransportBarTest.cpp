@@ -26,6 +26,12 @@ namespace
         return dynamic_cast<juce::ComboBox&> (*bar.findChildWithID ("presets"));
     }
 
+    // What the menu shows: its item's text, or its text for no item.
+    juce::String shownText (const juce::ComboBox& menu)
+    {
+        return menu.getSelectedId() != 0 ? menu.getText() : menu.getTextWhenNothingSelected();
+    }
+
     void expectPlayingAt (const StandaloneTransport& transport, StandaloneTransportBar& bar, double bpm, const char* text)
     {
         EXPECT_TRUE (transport.isPlaying());
@@ -158,7 +164,7 @@ TEST (StandaloneTransportBar, PresetMenuListsTheFactoryPresetsAndAppliesTheChose
     const auto& presets = FactoryPresets::all();
     ASSERT_EQ (menu.getNumItems(), (int) presets.size());
     EXPECT_EQ (menu.getSelectedItemIndex(), -1);
-    EXPECT_EQ (menu.getText(), "");
+    EXPECT_EQ (shownText (menu), "PRESETS");
 
     // Through the menu the way a click on an item goes, last to first so
     // that every choice is a change.
@@ -181,12 +187,31 @@ TEST (StandaloneTransportBar, PresetMenuListsTheFactoryPresetsAndAppliesTheChose
         menu.setSelectedItemIndex (item, juce::sendNotificationSync);
         processor.removeListener (&counter);
 
-        EXPECT_EQ (menu.getText(), preset.name);
+        EXPECT_EQ (shownText (menu), preset.name);
         EXPECT_EQ (changesHeard, numParameters);
         for (size_t i = 0; i < parameterTable.size(); ++i)
             EXPECT_NEAR (processor.valueTreeState.getRawParameterValue (parameterTable[i].id)->load(), preset.values[i], 0.005f)
                 << parameterTable[i].id;
     }
+}
+
+TEST (StandaloneTransportBar, ChoosingThePresetAgainUndoesChangesMadeSinceThen)
+{
+    ZRGyrex3VEvarUvovudAudioProcessor processor;
+    StandaloneTransport transport;
+    StandaloneTransportBar bar (transport, nullptr, [&processor] { return &processor.valueTreeState; });
+    auto& menu = presetMenu (bar);
+    const auto& preset = FactoryPresets::all().front();
+    auto* space = processor.valueTreeState.getParameter (spaceID);
+    const auto spaceInPreset = preset.values[(size_t) ParameterIndex::space];
+
+    menu.setSelectedItemIndex (0, juce::sendNotificationSync);
+    space->setValueNotifyingHost (space->convertTo0to1 (spaceInPreset < 50.0f ? 90.0f : 10.0f));
+    ASSERT_GT (std::abs (processor.valueTreeState.getRawParameterValue (spaceID)->load() - spaceInPreset), 30.0f);
+
+    menu.setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_EQ (processor.valueTreeState.getRawParameterValue (spaceID)->load(), spaceInPreset);
+    EXPECT_EQ (shownText (menu), preset.name);
 }
 
 TEST (StandaloneTransportBar, PresetMenuWithoutAProcessorChangesNothing)
@@ -195,7 +220,7 @@ TEST (StandaloneTransportBar, PresetMenuWithoutAProcessorChangesNothing)
     StandaloneTransportBar bar (transport, nullptr, noParameters);
 
     presetMenu (bar).setSelectedItemIndex (0, juce::sendNotificationSync);
-    EXPECT_EQ (presetMenu (bar).getText(), FactoryPresets::all().front().name);
+    EXPECT_EQ (shownText (presetMenu (bar)), FactoryPresets::all().front().name);
 }
 
 TEST (StandaloneTransportBar, PresetMenuSitsBetweenPlayAndTempo)
