@@ -1,5 +1,6 @@
 // The room's oscillator: its waveforms, its phase and its block rendering.
 #include "dsp/LFO.h"
+#include "dsp/VectorisedLoops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,7 @@ bool LFO::reset (double newSampleRate)
 {
     sampleRate = newSampleRate;
     phaseIncrement = parameters.frequency / sampleRate;
+    updateRotations();
     phase = 0.0;
     quadraturePhase = 0.25;
     return true;
@@ -42,7 +44,10 @@ void LFO::setParameters (const OscillatorParameters& newParameters)
 {
     // != is also true when either frequency is NaN.
     if (newParameters.frequency != parameters.frequency)
+    {
         phaseIncrement = newParameters.frequency / sampleRate;
+        updateRotations();
+    }
 
     parameters = newParameters;
 }
@@ -101,38 +106,79 @@ void LFO::renderBlock (double* phases, double* normal, double* quadrature, int n
         return;
     }
 
-    const auto step = 2.0 * phaseIncrement * floatPi;
-    const auto cosStep = std::cos (step), sinStep = std::sin (step);
-
-    for (int start = 0; start < numSamples; start += anchorInterval)
+    // Stretches of phases taken one after another, as renderAudioOutput takes
+    // them, each from an anchor to a wrap or to anchorInterval samples on.
+    for (int start = 0; start < numSamples;)
     {
-        const auto end = std::min (numSamples, start + anchorInterval);
-        double s = 0.0, c = 0.0;
-        bool anchored = false;
+        wrapPhase();
+        auto end = start;
 
-        for (int n = start; n < end; ++n)
+        do
         {
-            if (wrapPhase() || ! anchored)
-            {
-                const auto angle = 2.0 * phase * floatPi - floatPi;
-                s = std::sin (angle);
-                c = std::cos (angle);
-                anchored = true;
-            }
-
-            quadraturePhase = quadraturePhaseOf (phase);
-            const bool quadratureWrapped = quadraturePhase < phase;
-            phases[n] = phase;
-            normal[n] = -s;
-            quadrature[n] = quadratureWrapped ? -(s * cosQuarterWrapped + c * sinQuarterWrapped)
-                                              : -(s * cosQuarter + c * sinQuarter);
+            phases[end++] = phase;
             phase += phaseIncrement;
+        } while (end < numSamples && end - start < anchorInterval && ! wrapPhase());
 
-            const auto rotated = s * cosStep + c * sinStep;
-            c = c * cosStep - s * sinStep;
-            s = rotated;
+        quadraturePhase = quadraturePhaseOf (phases[end - 1]);
+        rotateFromAnchor (phases + start, normal + start, quadrature + start, end - start);
+        start = end;
+    }
+}
+
+GYREX_VECTOR_CLONES void LFO::rotateFromAnchor (const double* __restrict phases, double* __restrict normal,
+                                                 double* __restrict quadrature, int numSamples) const noexcept
+{
+    // The sine and cosine of each sample's angle, from four interleaved
+    // rotations, each by four steps a sample of its own: they run side by
+    // side, and each turns a quarter as often as one rotation would. Held in
+    // normal and quadrature until the outputs are made from them.
+    constexpr int lanes = 4;
+    const auto angle = 2.0 * phases[0] * floatPi - floatPi;
+    double s[lanes] { std::sin (angle) }, c[lanes] { std::cos (angle) };
+
+    for (int k = 1; k < lanes; ++k)
+    {
+        s[k] = s[k - 1] * stepRotation.cosine + c[k - 1] * stepRotation.sine;
+        c[k] = c[k - 1] * stepRotation.cosine - s[k - 1] * stepRotation.sine;
+    }
+
+    int n = 0;
+
+    for (; n + lanes <= numSamples; n += lanes)
+    {
+        for (int k = 0; k < lanes; ++k)
+        {
+            normal[n + k] = s[k];
+            quadrature[n + k] = c[k];
+            const auto rotated = s[k] * fourStepRotation.cosine + c[k] * fourStepRotation.sine;
+            c[k] = c[k] * fourStepRotation.cosine - s[k] * fourStepRotation.sine;
+            s[k] = rotated;
         }
     }
+
+    for (int k = 0; n + k < numSamples; ++k)
+    {
+        normal[n + k] = s[k];
+        quadrature[n + k] = c[k];
+    }
+
+    // The outputs: the sine at phase p is -sin (a), and the quadrature is
+    // taken a quarter cycle on, where that phase wrapped or not.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto sine = normal[i], cosine = quadrature[i];
+        const bool quadratureWrapped = phases[i] + 0.25 >= 1.0;
+        normal[i] = -sine;
+        quadrature[i] = -(sine * (quadratureWrapped ? cosQuarterWrapped : cosQuarter)
+                          + cosine * (quadratureWrapped ? sinQuarterWrapped : sinQuarter));
+    }
+}
+
+void LFO::updateRotations() noexcept
+{
+    const auto step = 2.0 * phaseIncrement * floatPi;
+    stepRotation = { std::cos (step), std::sin (step) };
+    fourStepRotation = { std::cos (4.0 * step), std::sin (4.0 * step) };
 }
 
 bool LFO::runsInStepWith (const LFO& other) const noexcept

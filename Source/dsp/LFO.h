@@ -39,10 +39,10 @@ public:
     // What the next numSamples calls of renderAudioOutput would give, with the
     // phase each was taken at, advancing the oscillator as those calls would.
     // The sine is not evaluated twice per sample: a sine/cosine pair is
-    // rotated by the phase step from sample to sample, taken afresh with
-    // std::sin and std::cos at the start, at every phase wrap and every
-    // anchorInterval samples, so it stays within sineTolerance of
-    // renderAudioOutput's. The other waveforms come out exactly.
+    // taken with std::sin and std::cos at an anchor (the start, every phase
+    // wrap and every anchorInterval samples) and rotated on by the phase
+    // step, so it stays within sineTolerance of renderAudioOutput's. The
+    // phases and the other waveforms come out exactly.
     void renderBlock (double* phases, double* normal, double* quadrature, int numSamples);
 
     static constexpr int anchorInterval = 256;
@@ -68,9 +68,21 @@ private:
     // Brings the phase back within a cycle of [0, 1); true if it wrapped.
     bool wrapPhase() noexcept;
 
+    // The sine outputs of a stretch without a wrap, from its phases.
+    void rotateFromAnchor (const double* phases, double* normal, double* quadrature, int numSamples) const noexcept;
+
+    // The rotations by one and by four phase steps, kept with the step.
+    void updateRotations() noexcept;
+
+    struct Rotation
+    {
+        double cosine = 1.0, sine = 0.0;
+    };
+
     OscillatorParameters parameters;
     double sampleRate = 0.0;
     double phase = 0.0;
     double phaseIncrement = 0.0;
     double quadraturePhase = 0.0;
+    Rotation stepRotation, fourStepRotation;
 };
