@@ -129,8 +129,9 @@ GYREX_VECTOR_CLONES void LFO::rotateFromAnchor (const double* __restrict phases,
                                                  double* __restrict quadrature, int numSamples) const noexcept
 {
     // The sine and cosine of each sample's angle, from four interleaved
-    // rotations, each by four steps a sample of its own: they run side by
-    // side, and each turns a quarter as often as one rotation would. Held in
+    // rotations: lane k gives samples k, k + 4, k + 8 ..., turning by four
+    // phase steps at a time. The lanes run side by side, and each turns a
+    // quarter as often as a single rotation would. The pairs are held in
     // normal and quadrature until the outputs are made from them.
     constexpr int lanes = 4;
     const auto angle = 2.0 * phases[0] * floatPi - floatPi;
